@@ -1,0 +1,56 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fssreg {
+
+enum class MessageIcon { Error, Information, Warning };
+
+// The usual titles of the system's message boxes.
+inline constexpr const char* kTitleError = "Ошибка";
+inline constexpr const char* kTitleInformation = "Информация";
+inline constexpr const char* kTitleWarning = "Внимание";
+
+// What the export parameters dialog holds; one instance lives for the whole
+// run so every field keeps the value it had when the dialog was last closed.
+struct ExportParams {
+  int page = 0;              // 0 SMO file #1, 1 FSS upload, 2 SMO file #2, 3 SMO answer
+  std::string dir[4];        // edDir, edDir2, edDir3, edDir4
+  int month = 1;             // dblcMonth key, 1..12
+  int year = 0;              // expYear, 2010..3010
+  bool print = true;         // cbPrint
+};
+
+// Everything a workflow shows or asks goes through this port. The desktop
+// program implements it with windows, the command-line program with the
+// console, tests with a scripted fake. Workflows never touch a window.
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  // A modal message box. Texts use "\n\r" for a line break, as the system writes them.
+  virtual void Message(MessageIcon icon, const std::string& title, const std::string& text) = 0;
+  // A question with OK and Cancel (warning icon); true for OK.
+  virtual bool AskOkCancel(const std::string& title, const std::string& text) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
+  // The open-file dialog. `filter` is "Caption (pattern)|pattern". nullopt on cancel.
+  virtual std::optional<std::string> OpenFile(const std::string& filter) = 0;
+  // Shows the export parameters dialog on `params.page`; false when not closed with OK.
+  virtual bool EditExportParams(ExportParams& params) = 0;
+  // The period dialog (two dates as DD.MM.YYYY texts); false on cancel.
+  virtual bool EditPeriod(std::string& from, std::string& to) = 0;
+  // The error-list window "Обнаружены некорректные записи", shown modally with these lines.
+  virtual void ShowErrorList(const std::vector<std::string>& lines) = 0;
+  // Enables or disables the tool panel of the visible page.
+  virtual void SetToolPanelEnabled(bool enabled) = 0;
+  // The progress gauge of the status bar; max 0 hides it.
+  virtual void SetProgress(int position, int max) = 0;
+  // Lets the window repaint while a command runs.
+  virtual void ProcessEvents() = 0;
+  // Opens a finished report with the desktop's default program.
+  virtual void OpenDocument(const std::string& path) = 0;
+};
+
+}  // namespace fssreg

@@ -1,0 +1,30 @@
+#include "util/Ini.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fixtures/TestPaths.h"
+#include "util/CodePage.h"
+
+namespace fssreg {
+
+TEST(IniFile, ReadsLikeAWindowsProfileFile) {
+  test::TempDir dir;
+  const std::string path = dir.File("FSS.ini");
+  std::ofstream(path, std::ios::binary) << Utf8ToCp1251(
+      "; comment\r\n[options]\r\n  fssdb =  localhost:/data/fss.fdb  \r\nPolis=e:\\Enter\r\n"
+      "Name=Иванов\r\n;RunMode=SMO_2778\r\n[2013]\r\nStacDB=s:/stac.fdb\r\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Options", "FSSDb", ""), "localhost:/data/fss.fdb");
+  EXPECT_EQ(ini.ReadString("OPTIONS", "polis", ""), "e:\\Enter");
+  EXPECT_EQ(ini.ReadString("Options", "Name", ""), "Иванов");
+  EXPECT_EQ(ini.ReadString("Options", "RunMode", "TFOMS"), "TFOMS");
+  EXPECT_TRUE(ini.SectionExists("2013"));
+  EXPECT_FALSE(ini.SectionExists("2014"));
+  EXPECT_EQ(ini.ReadString("2013", "PolDB", ""), "");
+}
+
+TEST(IniFile, MissingFileIsAnError) { EXPECT_THROW(IniFile("/nonexistent/FSS.ini"), std::runtime_error); }
+
+}  // namespace fssreg
