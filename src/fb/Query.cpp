@@ -14,13 +14,6 @@ namespace {
 
 const Value kNull;
 
-std::string UpperAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
 // Order of two field values for the local sort: nulls first, then numbers,
 // dates and text by their natural order (text ignoring case).
 int CompareValues(const Value& a, const Value& b) {
@@ -37,12 +30,24 @@ int CompareValues(const Value& a, const Value& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// Parameter names are ASCII; `upper` is already upper case.
+bool SameName(const std::string& upper, std::string_view name) {
+  if (upper.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Query::Query(Transaction& transaction, std::string sql)
     : transaction_(transaction),
       input_(std::make_unique<MessageBuffer>()),
-      output_(std::make_unique<MessageBuffer>()) {
+      output_(std::make_unique<MessageBuffer>()),
+      status_(std::make_unique<Status>()) {
   SetSql(std::move(sql));
 }
 
@@ -91,30 +96,35 @@ void Query::Parse() {
   parsed_ = true;
 }
 
-bool Query::HasParam(std::string_view name) const {
-  const_cast<Query*>(this)->Parse();
-  const std::string key = UpperAscii(name);
-  return std::any_of(params_.begin(), params_.end(), [&](const NamedParam& p) { return p.name == key; });
-}
-
-void Query::SetParam(std::string_view name, Value value) {
-  Parse();
-  const std::string key = UpperAscii(name);
-  for (NamedParam& p : params_) {
-    if (p.name == key) {
-      p.value = std::move(value);
-      return;
+int Query::FindParam(std::string_view name) const {
+  if (!parsed_) const_cast<Query*>(this)->Parse();
+  // Callers set parameters in the same order call after call: look after the last hit first.
+  const int n = static_cast<int>(params_.size());
+  int i = lastParam_ + 1;
+  for (int k = 0; k < n; ++k, ++i) {
+    if (i == n) i = 0;
+    if (SameName(params_[i].name, name)) {
+      lastParam_ = i;
+      return i;
     }
   }
-  throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  return -1;
 }
 
+bool Query::HasParam(std::string_view name) const { return FindParam(name) >= 0; }
+
+void Query::SetParam(std::string_view name, Value value) {
+  const int i = FindParam(name);
+  if (i < 0) throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  params_[i].value = std::move(value);
+}
+
+void Query::SetParamAt(int index, Value value) { params_.at(index).value = std::move(value); }
+
 const Value& Query::Param(std::string_view name) const {
-  const_cast<Query*>(this)->Parse();
-  const std::string key = UpperAscii(name);
-  for (const NamedParam& p : params_)
-    if (p.name == key) return p.value;
-  throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  const int i = FindParam(name);
+  if (i < 0) throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  return params_[i].value;
 }
 
 void Query::ClearParams() {
@@ -128,9 +138,12 @@ void Query::EnsurePrepared() {
   if (statement_ && preparedGeneration_ == connection.Generation()) return;
   Unprepare();
   Parse();
-  transaction_.EnsureStarted();
+  // Preparing needs a transaction; one started only for that is ended again,
+  // so preparing leaves the transaction as it found it.
+  const bool startedHere = !transaction_.IsActive();
+  if (startedHere) transaction_.Start();
   try {
-    Status st;
+    Status& st = *status_;
     statement_ =
         connection.Handle()->prepare(&st, transaction_.Handle(), 0, Utf8ToCp1251(parsedSql_).c_str(),
                                      SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -146,8 +159,10 @@ void Query::EnsurePrepared() {
     for (unsigned i = 0; i < output_->Count(); ++i) fields_.push_back(output_->Info(i));
   } catch (const Firebird::FbException& e) {
     Unprepare();
+    if (startedHere) transaction_.Rollback();
     ThrowDbError(e);
   }
+  if (startedHere) transaction_.Commit();
   markerValues_.assign(markerParams_.size(), nullptr);
 }
 
@@ -161,7 +176,7 @@ void Query::Unprepare() {
 void Query::CloseCursor() {
   if (!cursor_) return;
   try {
-    Status st;
+    Status& st = *status_;
     cursor_->close(&st);  // releases on success
     cursor_ = nullptr;
   } catch (const Firebird::FbException&) {
@@ -184,7 +199,7 @@ void Query::Open() {
   transaction_.EnsureStarted();
   try {
     WriteParams();
-    Status st;
+    Status& st = *status_;
     if (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd) {
       cursor_ = statement_->openCursor(&st, transaction_.Handle(), input_->Metadata(), input_->Data(),
                                        output_->Metadata(), 0);
@@ -223,7 +238,7 @@ void Query::Execute() { Open(); }
 bool Query::FetchOne() {
   if (!cursor_) return false;
   try {
-    Status st;
+    Status& st = *status_;
     if (cursor_->fetchNext(&st, output_->Data()) != Firebird::IStatus::RESULT_OK) {
       CloseCursor();
       return false;

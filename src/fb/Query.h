@@ -18,6 +18,7 @@ class IResultSet;
 namespace fssreg::fb {
 
 class MessageBuffer;
+class Status;
 
 // A statement on one transaction and the dataset it returns: rows of Values,
 // the fields' names and types, and a current row.
@@ -50,6 +51,9 @@ class Query : private TransactionUser {
   void SetSlot(std::string_view name, std::string text);
   bool HasParam(std::string_view name) const;
   void SetParam(std::string_view name, Value value);
+  // The position of a parameter (-1 when absent) and setting by position, for callers that set many.
+  int FindParam(std::string_view name) const;
+  void SetParamAt(int index, Value value);
   const Value& Param(std::string_view name) const;
   void ClearParams();  // every parameter back to null
   // Prepares the statement now (Open and Execute do it when needed).
@@ -145,6 +149,7 @@ class Query : private TransactionUser {
   std::string parsedSql_;
   std::vector<int> markerParams_;  // for each '?' marker, its index in params_ (-1: bare '?')
   std::vector<NamedParam> params_;
+  mutable int lastParam_ = -1;
   std::vector<const Value*> markerValues_;
 
   Firebird::IStatement* statement_ = nullptr;
@@ -153,6 +158,7 @@ class Query : private TransactionUser {
   std::unique_ptr<MessageBuffer> input_;
   std::unique_ptr<MessageBuffer> output_;
   Firebird::IResultSet* cursor_ = nullptr;
+  std::unique_ptr<Status> status_;  // reused by every call on the statement
 
   std::vector<FieldInfo> fields_;
   std::vector<std::vector<Value>> rows_;
