@@ -220,9 +220,6 @@ void Query::Open() {
     if (filter_ || !sortFieldName_.empty()) FetchAll();
     RebuildView();
     if (view_.empty() && cursor_ && FetchOne()) view_.push_back(rows_.size() - 1);
-    pos_ = view_.empty() ? -1 : 0;
-    eof_ = view_.empty();
-    bof_ = true;
   } catch (const Firebird::FbException& e) {
     Close();
     ThrowDbError(e);
@@ -230,7 +227,7 @@ void Query::Open() {
     Close();
     throw;
   }
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::Execute() { Open(); }
@@ -270,11 +267,21 @@ void Query::FetchAll() {
 void Query::Close() {
   if (editing_) Cancel();
   CloseCursor();
+  const bool wasOpen = open_;
   open_ = false;
   rows_.clear();
   view_.clear();
   pos_ = -1;
   eof_ = bof_ = true;
+  if (wasOpen) Changed();
+}
+
+void Query::ToFirstRow() {
+  pos_ = view_.empty() ? -1 : 0;
+  eof_ = view_.empty();
+  bof_ = true;
+  Changed();
+  Scrolled();
 }
 
 void Query::RebuildView() {
@@ -294,6 +301,20 @@ void Query::RebuildView() {
 
 void Query::Scrolled() {
   if (afterScroll_) afterScroll_();
+  for (DatasetObserver* o : observers_) o->RowChanged();
+}
+
+void Query::Changed() {
+  for (DatasetObserver* o : observers_) o->DataChanged();
+}
+
+void Query::AddObserver(DatasetObserver* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void Query::RemoveObserver(DatasetObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 void Query::First() {
@@ -394,10 +415,7 @@ void Query::SetFilter(RowPredicate predicate) {
   if (!open_) return;
   FetchAll();
   RebuildView();
-  pos_ = view_.empty() ? -1 : 0;
-  eof_ = view_.empty();
-  bof_ = true;
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::SetFilterText(const std::string& expression) {
@@ -415,6 +433,7 @@ void Query::SetFilterText(const std::string& expression) {
   if (field.empty()) throw DbError("Filter expression \"" + expression + "\" is not FIELD=value");
   if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
     value = ReplaceAll(value.substr(1, value.size() - 2), "''", "'");
+  if (open_) FieldIndexOrThrow(field);
   const std::string fieldName = field;
   const Value wanted(value);
   SetFilter([this, fieldName, wanted, equal](const std::vector<Value>& row) {
@@ -444,20 +463,14 @@ void Query::SortBy(std::string_view field, bool ascending) {
   if (!open_) return;
   FetchAll();
   RebuildView();
-  pos_ = view_.empty() ? -1 : 0;
-  eof_ = view_.empty();
-  bof_ = true;
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::ClearSort() {
   sortFieldName_.clear();
   if (!open_) return;
   RebuildView();
-  pos_ = view_.empty() ? -1 : 0;
-  eof_ = view_.empty();
-  bof_ = true;
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::SetUpdateSql(std::string sql) {
@@ -486,6 +499,7 @@ void Query::SetField(std::string_view name, Value value) {
   const int i = FieldIndexOrThrow(name);
   Edit();
   CurrentRowForEdit()[i] = std::move(value);
+  Changed();
 }
 
 void Query::RunChangeStatement(Query& statement) {
@@ -514,6 +528,7 @@ void Query::Post() {
   RunChangeStatement(*update_);
   editing_ = false;
   oldRow_.clear();
+  Changed();
 }
 
 void Query::Cancel() {
@@ -521,6 +536,7 @@ void Query::Cancel() {
   CurrentRowForEdit() = oldRow_;
   editing_ = false;
   oldRow_.clear();
+  Changed();
 }
 
 void Query::Delete() {
@@ -533,8 +549,12 @@ void Query::Delete() {
   view_.erase(view_.begin() + pos_);
   for (size_t& v : view_)
     if (v > removed) --v;
+  // The row after the deleted one may not be fetched yet.
+  if (pos_ >= static_cast<int>(view_.size()) && !filter_ && sortFieldName_.empty() && FetchOne())
+    view_.push_back(rows_.size() - 1);
   if (pos_ >= static_cast<int>(view_.size())) pos_ = static_cast<int>(view_.size()) - 1;
   eof_ = view_.empty();
+  Changed();
   Scrolled();
 }
 

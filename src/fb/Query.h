@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fb/DatasetObserver.h"
 #include "fb/FieldInfo.h"
 #include "fb/SqlText.h"
 #include "fb/Transaction.h"
@@ -122,6 +123,9 @@ class Query : private TransactionUser {
   // --- events ---
   // Called whenever the current row changes (also after Open, filter, sort and Delete).
   void SetAfterScroll(std::function<void()> handler) { afterScroll_ = std::move(handler); }
+  // Views of the dataset (grid models); the query does not own them.
+  void AddObserver(DatasetObserver* observer);
+  void RemoveObserver(DatasetObserver* observer);
 
  private:
   struct NamedParam {
@@ -137,7 +141,9 @@ class Query : private TransactionUser {
   void WriteParams();
   bool FetchOne();
   void RebuildView();
+  void ToFirstRow();  // after the rows changed as a whole
   void Scrolled();
+  void Changed();
   const std::vector<Value>& CurrentRow() const;
   std::vector<Value>& CurrentRowForEdit();
   void RunChangeStatement(Query& statement);
@@ -181,6 +187,7 @@ class Query : private TransactionUser {
   std::vector<Value> oldRow_;
 
   std::function<void()> afterScroll_;
+  std::vector<DatasetObserver*> observers_;
 };
 
 }  // namespace fssreg::fb
