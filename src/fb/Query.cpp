@@ -66,7 +66,9 @@ void Query::SetSql(std::string sql) {
 }
 
 void Query::SetSlot(std::string_view name, std::string text) {
-  text_.SetSlot(name, std::move(text));  // throws for an unknown slot
+  // Throws for an unknown slot; the same text again keeps the prepared statement.
+  if (!text_.SetSlot(name, std::move(text))) return;
+  Close();
   Unprepare();
   parsed_ = false;
 }
