@@ -1,0 +1,173 @@
+#include "tfoms/FssXmlReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fixtures/FssXmlBuilder.h"
+#include "fixtures/TestPaths.h"
+#include "tfoms/FssXmlError.h"
+#include "util/CodePage.h"
+
+namespace fssreg {
+namespace {
+
+using test::FssCase;
+
+FssXmlMapping ShippedMapping() {
+  return FssXmlMapping::Load((test::SourceDir() / "templates/fss.xtr").string());
+}
+
+std::string WriteText(const test::TempDir& dir, const std::string& name, const std::string& bytes) {
+  std::ofstream(dir.File(name), std::ios::binary) << bytes;
+  return dir.File(name);
+}
+
+const std::vector<FssCase> kTwoCases = {
+    {"ИВАНОВ", "Пётр", "Ёжикович", "19700102", "20130301", "20130302", "S72.0", "45 04", "123456", "20050607",
+     "ОВД района \"Центральный\" & Co", "ГБУЗ <Городская больница №1>"},
+    {"Петрова-Водкина", "Анна", "", "19800203", "20130401", "", "T06", "", "", "", "", ""},
+};
+
+TEST(FssXmlReader, ReadsTheShippedLayoutInBothEncodings) {
+  test::TempDir dir;
+  for (const std::string encoding : {"windows-1251", "UTF-8"}) {
+    SCOPED_TRACE(encoding);
+    const FssXmlFile file =
+        ReadFssXml(test::WriteFssXml(dir.File("9900_20130301.xml"), kTwoCases, encoding), ShippedMapping());
+    EXPECT_EQ(file.record["vers"], "1.0");
+    EXPECT_EQ(file.record["KPS_NUM"], "9900");
+    EXPECT_EQ(file.record["nfss"], "Региональное отделение");
+    ASSERT_EQ(file.items.size(), 2u);
+    const XmlFields& first = file.items[0];
+    EXPECT_EQ(first["fam"], "ИВАНОВ");
+    EXPECT_EQ(first["IM"], "Пётр");
+    EXPECT_EQ(first["ot"], "Ёжикович");
+    EXPECT_EQ(first["dr"], "19700102");
+    EXPECT_EQ(first["ds"], "20130301");
+    EXPECT_EQ(first["DL"], "20130302");
+    EXPECT_EQ(first["diag"], "S72.0");
+    EXPECT_EQ(first["sudl"], "45 04");
+    EXPECT_EQ(first["NUDL"], "123456");
+    EXPECT_EQ(first["dudl"], "20050607");
+    EXPECT_EQ(first["vudl"], "ОВД района \"Центральный\" & Co");
+    EXPECT_EQ(first["MONAIM"], "ГБУЗ <Городская больница №1>");
+    EXPECT_EQ(file.items[1]["fam"], "Петрова-Водкина");
+    EXPECT_EQ(file.items[1]["ot"], "");
+    EXPECT_THROW(first["snils"], std::out_of_range);
+  }
+}
+
+TEST(FssXmlReader, MatchesElementNamesWithoutRegardToCaseAndKeepsBlanks) {
+  test::TempDir dir;
+  const std::string xml = Utf8ToCp1251(
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+      "<fss Vers=\"2\"><Sluch><fam>Сидоров</fam><Im> Иван </Im><MonAim>  ГКБ  </MonAim></Sluch>"
+      "<sluch><FAM/></sluch></fss>");
+  const FssXmlFile file = ReadFssXml(WriteText(dir, "a.xml", xml), ShippedMapping());
+  EXPECT_EQ(file.record["vers"], "2");
+  ASSERT_EQ(file.items.size(), 2u);
+  EXPECT_EQ(file.items[0]["fam"], "Сидоров");
+  EXPECT_EQ(file.items[0]["im"], " Иван ");
+  EXPECT_EQ(file.items[0]["monaim"], "  ГКБ  ");  // as read, not trimmed
+  EXPECT_EQ(file.items[1]["fam"], "");
+}
+
+TEST(FssXmlReader, ChangingAPathInTheMappingChangesWhatIsRead) {
+  test::TempDir dir;
+  const std::string mappingPath = WriteText(dir, "fss.xtr", R"(<?xml version="1.0"?>
+<xtr>
+  <record path="/Envelope/File">
+    <field name="vers" path="Header/@version"/>
+    <field name="KPS_NUM" path="Header/Kps"/>
+    <list name="SLUCH" path="Cases/Case">
+      <field name="fam" path="Person/@family"/>
+      <field name="im" path="Person/Name"/>
+      <field name="dr" path="@born"/>
+    </list>
+  </record>
+</xtr>)");
+  const FssXmlMapping mapping = FssXmlMapping::Load(mappingPath);
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Envelope><File><Header version="3.1"><Kps>9901</Kps></Header>
+  <Cases>
+    <Case born="19600101"><Person family="Кузнецов"><Name>Олег</Name></Person></Case>
+    <Case born="19610202"><Person family="Орлова"><Name>Ольга</Name></Person></Case>
+  </Cases>
+  <Case born="20000101"><Person family="НеТот"/></Case>
+</File></Envelope>)";
+  const FssXmlFile file = ReadFssXml(WriteText(dir, "b.xml", xml), mapping);
+  EXPECT_EQ(file.record["vers"], "3.1");
+  EXPECT_EQ(file.record["kps_num"], "9901");
+  ASSERT_EQ(file.items.size(), 2u);  // the Case outside Cases does not match
+  EXPECT_EQ(file.items[1]["fam"], "Орлова");
+  EXPECT_EQ(file.items[1]["im"], "Ольга");
+  EXPECT_EQ(file.items[1]["dr"], "19610202");
+
+  // The shipped layout has no Envelope/File: the changed mapping finds no record.
+  const std::string shipped = test::WriteFssXml(dir.File("9900_20130301.xml"), kTwoCases);
+  try {
+    ReadFssXml(shipped, mapping);
+    FAIL() << "expected a refusal";
+  } catch (const FssXmlError& e) {
+    EXPECT_STREQ(e.what(), "В файле 9900_20130301.xml нет элемента Envelope/File");
+  }
+}
+
+TEST(FssXmlReader, MalformedFileIsRefusedWithItsNameAndTheParserLine) {
+  test::TempDir dir;
+  struct Case {
+    std::string text;
+    int line;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n<SLUCH><FAM>B</IM></SLUCH>\n</FSS>\n",
+       4},
+      {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n", 3},  // cut short
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FSS>\n\n<SLUCH><FAM>\xC8\xE2</FAM></SLUCH></FSS>", 4},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadFssXml(WriteText(dir, "9900_20130301.xml", c.text), ShippedMapping());
+      ADD_FAILURE() << "accepted: " << c.text;
+      continue;
+    } catch (const FssXmlError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Ошибка в файле 9900_20130301.xml, строка " + std::to_string(c.line) + ": ", 0),
+                0u)
+          << message << " in " << c.text;
+    }
+  }
+}
+
+TEST(FssXmlReader, ExternalEntitiesAreNotLoaded) {
+  test::TempDir dir;
+  const std::string secret = WriteText(dir, "secret.txt", "TOPSECRET");
+  const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE FSS [<!ENTITY x SYSTEM \"file://" + secret +
+                          "\">]>\n<FSS><SLUCH><FAM>&x;</FAM><IM>Иван</IM></SLUCH></FSS>";
+  const FssXmlFile file = ReadFssXml(WriteText(dir, "c.xml", xml), ShippedMapping());
+  ASSERT_EQ(file.items.size(), 1u);
+  EXPECT_EQ(file.items[0]["fam"].find("TOPSECRET"), std::string::npos);
+  EXPECT_EQ(file.items[0]["im"], "Иван");
+}
+
+TEST(FssXmlMapping, MissingOrIncompleteMappingIsRefused) {
+  test::TempDir dir;
+  EXPECT_THROW(FssXmlMapping::Load(dir.File("fss.xtr")), FssXmlError);
+  const std::string noList = WriteText(dir, "fss.xtr", "<xtr><record path=\"FSS\"/></xtr>");
+  try {
+    FssXmlMapping::Load(noList);
+    FAIL();
+  } catch (const FssXmlError& e) {
+    EXPECT_STREQ(e.what(), "Некорректный файл fss.xtr: нет элемента list");
+  }
+  EXPECT_THROW(FssXmlMapping::Load(WriteText(dir, "bad.xtr", "<xtr><record path=\"FSS\">")), FssXmlError);
+  EXPECT_THROW(FssXmlMapping::Load(
+                   WriteText(dir, "at.xtr", "<xtr><record path=\"@FSS\"><list path=\"S\"/></record></xtr>")),
+               FssXmlError);
+  const FssXmlMapping shipped = ShippedMapping();
+  EXPECT_TRUE(shipped.HasItemField("MONAIM"));
+  EXPECT_FALSE(shipped.HasItemField("snils"));
+}
+
+}  // namespace
+}  // namespace fssreg
