@@ -2,7 +2,9 @@
 // transaction: through the access layer (StoredProc with inputs by name and
 // UTF-8 text) against the same calls made directly on the Firebird object API
 // (a message buffer filled by offsets with text already in cp1251).
-// Prints the layer's time as a ratio of the direct calls' time at the end.
+// Prints the layer's time as a ratio of the direct calls' time at the end,
+// for wall-clock and for processor time (the engine runs in the calling
+// thread, so processor time is the steadier figure on a busy machine).
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -164,19 +166,19 @@ void Direct(benchmark::State& state, const char* procedure) {
 // Collects the median of each benchmark to print the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> medians;
+  std::map<std::string, std::pair<double, double>> medians;  // real, CPU
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs)
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        medians[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
   }
 };
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Direct, empty, "bench_empty")->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(3);
-BENCHMARK_CAPTURE(Layer, empty, "bench_empty")->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(3);
+BENCHMARK_CAPTURE(Direct, empty, "bench_empty")->Unit(benchmark::kMillisecond)->Repetitions(9)->Iterations(2);
+BENCHMARK_CAPTURE(Layer, empty, "bench_empty")->Unit(benchmark::kMillisecond)->Repetitions(9)->Iterations(2);
 BENCHMARK_CAPTURE(Direct, insert, "bench_insert")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -187,7 +189,12 @@ BENCHMARK_CAPTURE(Layer, insert, "bench_insert")
     ->Iterations(3);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The two ways take turns, so a busy machine slows both alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   Db();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -195,9 +202,12 @@ int main(int argc, char** argv) {
     const auto direct = reporter.medians.find(std::string("Direct/") + kind);
     const auto layer = reporter.medians.find(std::string("Layer/") + kind);
     if (direct == reporter.medians.end() || layer == reporter.medians.end()) continue;
-    std::cout << "EXECUTE PROCEDURE x" << kCalls << " (" << kind << " procedure): direct " << direct->second
-              << " ms, layer " << layer->second << " ms, layer/direct = " << layer->second / direct->second
-              << "\n";
+    const auto [directReal, directCpu] = direct->second;
+    const auto [layerReal, layerCpu] = layer->second;
+    std::cout << "EXECUTE PROCEDURE x" << kCalls << " (" << kind << " procedure), median ms:"
+              << " direct real " << directReal << " cpu " << directCpu << "; layer real " << layerReal
+              << " cpu " << layerCpu << "; layer/direct real " << layerReal / directReal << " cpu "
+              << layerCpu / directCpu << "\n";
   }
   benchmark::Shutdown();
   return 0;

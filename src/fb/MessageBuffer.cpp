@@ -174,58 +174,55 @@ Value MessageBuffer::Read(unsigned i, Firebird::IAttachment* att, Firebird::ITra
   }
 }
 
-void MessageBuffer::TextOf(const Field& f, const Value& v, std::string& out) const {
+std::string_view MessageBuffer::TextOf(const Field& f, const Value& v, std::string& scratch) const {
   const std::string* s = std::get_if<std::string>(&v.Raw());
   if (!s) {
-    out = f.charSet == kCharsetOctets ? v.AsText() : Utf8ToCp1251(v.AsText());
-    return;
+    scratch = f.charSet == kCharsetOctets ? v.AsText() : Utf8ToCp1251(v.AsText());
+    return scratch;
   }
-  // Plain ASCII text is the same in both code pages: copied into the reused buffer.
+  // Plain ASCII text is the same in both code pages and goes as it is.
   if (f.charSet == kCharsetOctets ||
       std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    out.assign(*s);
-  else
-    out = Utf8ToCp1251(*s);
+    return *s;
+  scratch = Utf8ToCp1251(*s);
+  return scratch;
 }
 
 void MessageBuffer::WriteAll(const std::vector<const Value*>& values, Firebird::IAttachment* att,
                              Firebird::ITransaction* tra) {
-  // Text first: a value longer than its field widens the field before anything is written.
-  std::vector<unsigned> wider;
   for (unsigned i = 0; i < fields_.size(); ++i) {
     const Field& f = fields_[i];
-    const bool isText = f.sqlType == SQL_VARYING || (f.sqlType == SQL_BLOB && f.subType == 1);
-    if (!isText || !values[i] || values[i]->IsNull()) continue;
-    TextOf(f, *values[i], texts_[i]);
-    if (f.sqlType == SQL_VARYING && texts_[i].size() > f.length) {
-      if (wider.empty()) wider.assign(fields_.size(), 0);
-      wider[i] = static_cast<unsigned>(texts_[i].size());
-    }
-  }
-  if (!wider.empty()) Widen(wider);
-  for (unsigned i = 0; i < fields_.size(); ++i) {
     const Value* v = values[i];
-    const bool isNull = !v || v->IsNull() || fields_[i].sqlType == SQL_NULL;
-    *reinterpret_cast<short*>(data_.data() + fields_[i].nullOffset) = isNull ? -1 : 0;
+    const bool isNull = !v || v->IsNull() || f.sqlType == SQL_NULL;
+    *reinterpret_cast<short*>(data_.data() + f.nullOffset) = isNull ? -1 : 0;
     if (isNull) continue;
     try {
-      WriteField(i, *v, &texts_[i], att, tra);
+      if (f.sqlType != SQL_VARYING) {
+        WriteField(i, *v, att, tra);
+        continue;
+      }
+      const std::string_view text = TextOf(f, *v, texts_[i]);
+      if (text.size() > f.length) {
+        // The field is widened and the buffer laid out anew: everything is written again.
+        Widen(i, static_cast<unsigned>(text.size()));
+        i = static_cast<unsigned>(-1);
+        continue;
+      }
+      unsigned char* p = data_.data() + f.offset;
+      *reinterpret_cast<uint16_t*>(p) = static_cast<uint16_t>(text.size());
+      std::memcpy(p + 2, text.data(), text.size());
     } catch (const std::invalid_argument& e) {
       throw DbError(std::string("conversion error: ") + e.what());
     }
   }
 }
 
-void MessageBuffer::Widen(const std::vector<unsigned>& lengths) {
+void MessageBuffer::Widen(unsigned field, unsigned length) {
+  if (length > kMaxVarcharBytes)
+    throw DbError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation");
   Firebird::IMetadataBuilder* builder = meta_->getBuilder(&status_);
   try {
-    for (unsigned i = 0; i < lengths.size(); ++i) {
-      if (!lengths[i]) continue;
-      if (lengths[i] > kMaxVarcharBytes)
-        throw DbError(
-            "arithmetic exception, numeric overflow, or string truncation\n-string right truncation");
-      builder->setLength(&status_, i, lengths[i]);
-    }
+    builder->setLength(&status_, field, length);
     Firebird::IMessageMetadata* m = builder->getMetadata(&status_);
     builder->release();
     builder = nullptr;
@@ -237,8 +234,8 @@ void MessageBuffer::Widen(const std::vector<unsigned>& lengths) {
   }
 }
 
-void MessageBuffer::WriteField(unsigned i, const Value& v, const std::string* text,
-                               Firebird::IAttachment* att, Firebird::ITransaction* tra) {
+void MessageBuffer::WriteField(unsigned i, const Value& v, Firebird::IAttachment* att,
+                               Firebird::ITransaction* tra) {
   const Field& f = fields_[i];
   unsigned char* p = data_.data() + f.offset;
   auto units = [&]() { return f.info.scale > 0 ? v.AsDecimal(f.info.scale).Units() : v.AsInt(); };
@@ -274,12 +271,15 @@ void MessageBuffer::WriteField(unsigned i, const Value& v, const std::string* te
     case SQL_BOOLEAN:
       *p = v.AsBool() ? 1 : 0;
       break;
-    case SQL_VARYING:
-      *reinterpret_cast<uint16_t*>(p) = static_cast<uint16_t>(text->size());
-      std::memcpy(p + 2, text->data(), text->size());
-      break;
     case SQL_BLOB: {
-      const std::string bytes = f.subType == 1 ? *text : v.AsText();
+      // A text blob in the connection's code page; any other blob takes the value's bytes as they are.
+      std::string_view bytes;
+      if (f.subType == 1) {
+        bytes = TextOf(f, v, texts_[i]);
+      } else {
+        texts_[i] = v.AsText();
+        bytes = texts_[i];
+      }
       ISC_QUAD id;
       Firebird::IBlob* blob = att->createBlob(&status_, tra, &id, 0, nullptr);
       try {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fb/FbClient.h"
@@ -48,15 +49,18 @@ class MessageBuffer {
     unsigned nullOffset = 0;
   };
   void Layout(Firebird::IMessageMetadata* meta);
-  void Widen(const std::vector<unsigned>& lengths);
-  void WriteField(unsigned i, const Value& v, const std::string* text, Firebird::IAttachment* att,
-                  Firebird::ITransaction* tra);
-  void TextOf(const Field& f, const Value& v, std::string& out) const;
+  // Makes a text field `length` bytes long and lays the buffer out anew.
+  void Widen(unsigned field, unsigned length);
+  // Every type but VARCHAR, which WriteAll writes itself.
+  void WriteField(unsigned i, const Value& v, Firebird::IAttachment* att, Firebird::ITransaction* tra);
+  // The text of a value in the field's code page: the value's own text when
+  // no conversion is needed, otherwise converted into `scratch`.
+  std::string_view TextOf(const Field& f, const Value& v, std::string& scratch) const;
 
   Firebird::IMessageMetadata* meta_ = nullptr;
   std::vector<Field> fields_;
   std::vector<unsigned char> data_;
-  std::vector<std::string> texts_;  // converted input texts, reused between executions
+  std::vector<std::string> texts_;  // converted input texts, one per field
   Status status_;
 };
 

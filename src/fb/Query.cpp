@@ -1,6 +1,7 @@
 #include "fb/Query.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "fb/Connection.h"
 #include "fb/DbError.h"
@@ -33,6 +34,8 @@ int CompareValues(const Value& a, const Value& b) {
 // Parameter names are ASCII; `upper` is already upper case.
 bool SameName(const std::string& upper, std::string_view name) {
   if (upper.size() != name.size()) return false;
+  if (std::memcmp(upper.data(), name.data(), name.size()) == 0)
+    return true;  // callers mostly write upper case
   for (size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -120,8 +123,6 @@ void Query::SetParam(std::string_view name, Value value) {
   if (i < 0) throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
   params_[i].value = std::move(value);
 }
-
-void Query::SetParamAt(int index, Value value) { params_.at(index).value = std::move(value); }
 
 const Value& Query::Param(std::string_view name) const {
   const int i = FindParam(name);

@@ -54,7 +54,7 @@ class Query : private TransactionUser {
   void SetParam(std::string_view name, Value value);
   // The position of a parameter (-1 when absent) and setting by position, for callers that set many.
   int FindParam(std::string_view name) const;
-  void SetParamAt(int index, Value value);
+  void SetParamAt(int index, Value value) { params_.at(index).value = std::move(value); }
   const Value& Param(std::string_view name) const;
   void ClearParams();  // every parameter back to null
   // Prepares the statement now (Open and Execute do it when needed).

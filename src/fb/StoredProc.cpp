@@ -54,7 +54,7 @@ const std::vector<std::string>& StoredProc::InputNames() {
 }
 
 void StoredProc::SetParam(std::string_view name, Value value) {
-  Prepare();
+  if (!prepared_) Prepare();
   const int i = call_->FindParam(name);
   if (i < 0) throw DbError("Parameter \"" + std::string(name) + "\" not found in procedure " + name_);
   call_->SetParamAt(i, std::move(value));

@@ -106,19 +106,29 @@ std::string ToUtf8(std::string_view bytes, CodePage from) {
 
 std::string FromUtf8(std::string_view utf8, CodePage to) {
   const Table& t = TableFor(to);
-  std::string out;
-  out.reserve(utf8.size());
+  // One byte per character is never more than the UTF-8 length: write in place, then cut.
+  std::string out(utf8.size(), '\0');
+  size_t n = 0;
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      out[n++] = static_cast<char>(c);
       ++i;
       continue;
     }
-    const uint32_t cp = DecodeUtf8(utf8, i);
+    uint32_t cp;
+    const unsigned char next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    if ((c >> 5) == 6 && (next & 0xC0) == 0x80) {
+      // Two-byte sequences (Cyrillic among them) decoded here, the rest by DecodeUtf8.
+      cp = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+      i += 2;
+    } else {
+      cp = DecodeUtf8(utf8, i);
+    }
     const int b = ByteOf(t, cp);
-    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    out[n++] = b < 0 ? '?' : static_cast<char>(b);
   }
+  out.resize(n);
   return out;
 }
 
