@@ -114,6 +114,15 @@ TEST_F(QueryTest, TooLongTextGivesTheServersTruncationError) {
   }
   ins.SetParam("v", std::string(40, 'z'));
   EXPECT_NO_THROW(ins.Execute());
+
+  // The server holds a condition's parameter to the column's length as well.
+  Query q(write, "select id from t where v = :v and id = :id");
+  q.SetParam("v", std::string(41, 'y'));
+  q.SetParam("id", 1);
+  EXPECT_THROW(q.Open(), DbError);
+  q.SetParam("v", std::string(40, 'z'));
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
 }
 
 TEST_F(QueryTest, ReExecutesWithNewParametersAndFetches) {
