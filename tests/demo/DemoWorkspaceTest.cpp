@@ -6,10 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <vector>
 
+#include "core/TDM.h"
 #include "dbf/DbfTable.h"
 #include "fixtures/CliRun.h"
+#include "fixtures/ScriptedUi.h"
 #include "fixtures/TestPaths.h"
+#include "tfoms/FssXmlMapping.h"
+#include "tfoms/FssXmlReader.h"
 
 namespace fssreg {
 namespace {
@@ -43,6 +49,16 @@ class DemoWorkspaceTest : public ::testing::Test {
 
 test::TempDir* DemoWorkspaceTest::dir_ = nullptr;
 
+// The persons planted in each sample file whom the insured-persons register does not know.
+struct SampleFile {
+  const char* name;
+  std::vector<std::string> unknownPersons;
+};
+const SampleFile kSampleFiles[] = {
+    {"9900_20130701.xml", {"Чайковская Ариадна Модестовна", "Шишкин Ермолай Фомич"}},
+    {"9900_20130801.xml", {"Полозова Капитолина Саввична", "Кустодиев Прохор Елисеевич"}},
+};
+
 TEST_F(DemoWorkspaceTest, BothProgramDirectoriesStart) {
   for (const char* copy : {"tfoms", "smo2778"}) {
     SCOPED_TRACE(copy);
@@ -61,6 +77,37 @@ TEST_F(DemoWorkspaceTest, InsuredRegisterHoldsTheAskedNumberOfPersonsWithItsInde
   EXPECT_EQ(polis.RecordCount(), 500u);
   for (const char* file : {"polisfioy.ntx", "archive.dbf", "archive_fio.ntx", "contract.dbf", "contract.ntx"})
     EXPECT_TRUE(fs::exists(Workspace() + "/enter/" + file)) << file;
+}
+
+TEST_F(DemoWorkspaceTest, RegisterLookupFindsTheInsurerOfEverySamplePersonButThePlantedOnes) {
+  TDM dm;
+  test::ScriptedUi ui;
+  ASSERT_TRUE(dm.Start(Home("tfoms"), ui));
+  EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts()[0];
+  dm.insuredRegister.Reopen();
+  const FssXmlMapping mapping = FssXmlMapping::Load(Home("tfoms") + "/fss.xtr");
+  for (const SampleFile& sample : kSampleFiles) {
+    SCOPED_TRACE(sample.name);
+    const FssXmlFile file = ReadFssXml(Workspace() + "/incoming/" + sample.name, mapping);
+    EXPECT_EQ(file.items.size(), 50u);
+    std::vector<std::string> unknown;
+    std::set<std::string> tables, policyKinds;
+    for (const XmlFields& item : file.items) {
+      const RegisterQuery query = RegisterQuery::FromFss(item["fam"], item["im"], item["ot"], item["dr"]);
+      const RegisterMatch match = dm.insuredRegister.Find(query);
+      if (match.smoCode.empty()) {
+        unknown.push_back(query.fam + " " + query.im + " " + query.ot);
+        continue;
+      }
+      tables.insert(match.table);
+      policyKinds.insert(match.policyKind);
+    }
+    // The two planted strangers, then the registered person whose birth date the file leaves out.
+    ASSERT_EQ(unknown.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(unknown.begin(), unknown.begin() + 2), sample.unknownPersons);
+    EXPECT_EQ(tables, (std::set<std::string>{"polis.dbf", "archive.dbf"}));
+    EXPECT_GE(policyKinds.size(), 3u);
+  }
 }
 
 TEST_F(DemoWorkspaceTest, SameArgumentsGiveTheSameRegisterAndFiles) {
