@@ -253,15 +253,18 @@ void DbfFieldCodec::WriteText(char* record, std::string_view utf8) const {
     }
     case 'L': {
       const std::string_view text = TrimBlanks(utf8);
-      if (text.empty()) return WriteNull(record);
+      if (text.empty() || text[0] == '\0') return WriteNull(record);
       if (std::strchr("TtYyJj", text[0])) return PutLeftAligned(record, "T");
       if (std::strchr("FfNn", text[0])) return PutLeftAligned(record, "F");
       auto n = ParseNumber(text, true);
       if (!n) throw DbfError("Invalid %s value for field %s", {"Logical", def_.name});
       return PutLeftAligned(record, n->ToDouble() != 0 ? "T" : "F");
     }
-    default:
-      PutLeftAligned(record, CodePageTables::Instance().Encode(utf8, translate_));
+    default: {
+      char* field = record + def_.offset;
+      const size_t n = CodePageTables::Instance().EncodeInto(utf8, translate_, field, def_.width);
+      std::memset(field + n, ' ', def_.width - n);
+    }
   }
 }
 
@@ -293,7 +296,13 @@ void DbfFieldCodec::WriteDecimal(char* record, const Decimal& value) const {
 void DbfFieldCodec::WriteDate(char* record, const Date& value) const {
   if (def_.type != 'D') throw DbfError("Field %s is the incorrect type", {def_.name});
   if (value.IsNull()) return WriteNull(record);
-  PutLeftAligned(record, value.ToYmd());
+  const int parts[3] = {value.Year(), value.Month(), value.Day()};
+  const int lengths[3] = {4, 2, 2};
+  char ymd[8];
+  for (int p = 0, pos = 8; p < 3; ++p)
+    for (int k = 0, v = parts[2 - p]; k < lengths[2 - p]; ++k, v /= 10)
+      ymd[--pos] = static_cast<char>('0' + v % 10);
+  PutLeftAligned(record, std::string_view(ymd, sizeof ymd));
 }
 
 void DbfFieldCodec::WriteBool(char* record, bool value) const {
