@@ -189,26 +189,32 @@ BENCHMARK(BM_ShapelibAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DbfTableRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShapelibRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each benchmark's wall time to print the ratios after the table.
+// Keeps each benchmark's times to print the ratios after the table. CPU time
+// is printed beside wall time: on a busy machine wall time mostly measures the
+// other programs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) {
+      const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
+      times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  void PrintRatios(std::ostream& out) const {
-    auto ratio = [&](const char* ours, const char* theirs) {
-      auto a = seconds_.find(ours), b = seconds_.find(theirs);
-      return a == seconds_.end() || b == seconds_.end() || a->second == 0 ? 0.0 : b->second / a->second;
+  void PrintRatios(std::ostream& out) {
+    auto line = [&](const char* what, const std::string& ours, const std::string& theirs) {
+      const auto& a = times_[ours];
+      const auto& b = times_[theirs];
+      if (a.first <= 0 || a.second <= 0) return;
+      out << what << " ratio (shapelib / DbfTable): wall " << b.first / a.first << ", cpu "
+          << b.second / a.second << "\n";
     };
-    out << "append ratio (shapelib / DbfTable): "
-        << ratio("BM_DbfTableAppend/iterations:1", "BM_ShapelibAppend/iterations:1")
-        << "\nread ratio   (shapelib / DbfTable): "
-        << ratio("BM_DbfTableRead/iterations:1", "BM_ShapelibRead/iterations:1") << "\n";
+    line("append", "BM_DbfTableAppend", "BM_ShapelibAppend");
+    line("read  ", "BM_DbfTableRead", "BM_ShapelibRead");
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::string, std::pair<double, double>> times_;
 };
 
 }  // namespace

@@ -85,6 +85,11 @@ CodePageTables::CodePageTables() {
       highToAnsi_.emplace(cp, static_cast<unsigned char>(b));
   }
   for (int b = 0; b < 256; ++b) oemToUtf8_[b] = ansiToUtf8_[oemToAnsi_[b]];
+  for (uint32_t cp = 0; cp < kLowCodePoints; ++cp) {
+    const unsigned char ansi = AnsiByteOf(cp);
+    lowToFile_[0][cp] = ansi;
+    lowToFile_[1][cp] = ansiToOem_[ansi];
+  }
 }
 
 unsigned char CodePageTables::AnsiByteOf(uint32_t codePoint) const {
@@ -97,13 +102,22 @@ unsigned char CodePageTables::AnsiByteOf(uint32_t codePoint) const {
 }
 
 size_t CodePageTables::EncodeInto(std::string_view utf8, bool translate, char* out, size_t maxChars) const {
+  // ASCII is the same in both code pages; Cyrillic is two-byte UTF-8 and
+  // takes one look-up in the ready-made table of the target code page.
+  const auto& low = lowToFile_[translate ? 1 : 0];
   const auto& table = translate ? ansiToOem_ : identity_;
-  size_t n = 0;
-  for (size_t i = 0; i < utf8.size() && n < maxChars;) {
+  const size_t size = utf8.size();
+  size_t n = 0, i = 0;
+  while (i < size && n < maxChars) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
-      out[n++] = static_cast<char>(table[c]);
+      out[n++] = static_cast<char>(c);
       ++i;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < size &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      out[n++] =
+          static_cast<char>(low[((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu)]);
+      i += 2;
     } else {
       out[n++] = static_cast<char>(table[AnsiByteOf(NextCodePoint(utf8, i))]);
     }

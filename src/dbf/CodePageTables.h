@@ -51,6 +51,7 @@ class CodePageTables {
   std::array<Utf8Char, 256> oemToUtf8_{};                   // one DOS code page byte as UTF-8
   std::array<uint16_t, kLowCodePoints> lowToAnsi_{};        // code point -> cp1251 byte or kNoByte
   std::unordered_map<uint32_t, unsigned char> highToAnsi_;  // the few three-byte ones (€, №, ...)
+  unsigned char lowToFile_[2][kLowCodePoints] = {};  // code point -> file byte, untranslated / translated
 };
 
 }  // namespace fssreg
