@@ -8,6 +8,7 @@
 
 #include "dbf/DbfClock.h"
 #include "dbf/DbfError.h"
+#include "dbf/DbfIndexes.h"
 #include "util/CodePage.h"
 
 namespace fssreg {
@@ -58,6 +59,7 @@ void DbfTable::SetDatabaseName(std::string dir) {
 void DbfTable::SetTableName(std::string name) {
   CheckClosed();
   if (!name.empty() && !std::filesystem::path(name).has_extension()) name += ".DBF";
+  if (name != tableName_ && indexes_) indexes_->ClearFiles();
   tableName_ = std::move(name);
 }
 
@@ -89,7 +91,9 @@ void DbfTable::Open() {
     CheckDeclaredFields();
     state_ = DbfState::Browse;
     First();
+    if (indexes_ && attachIndexesOnOpen_) indexes_->Attach(*this);
   } catch (...) {
+    if (indexes_) indexes_->Release(*this);
     file_.Close();
     fields_.clear();
     fieldIndex_.clear();
@@ -160,6 +164,7 @@ void DbfTable::Close() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (indexes_) indexes_->Release(*this);
   file_.Close();
   fields_.clear();
   fieldIndex_.clear();
