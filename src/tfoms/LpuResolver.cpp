@@ -68,12 +68,23 @@ std::optional<int> LpuResolver::Resolve(const std::string& monaim) {
   // An empty name would match every organisation of the register.
   if (name0.empty()) return std::nullopt;
   const std::string name1 = SymbTrans(name0, kToRus, ui_);
-  findLpu_.Close();
-  findLpu_.SetParam("name", name1);
-  findLpu_.Open();
-  if (!findLpu_.IsEmpty()) return static_cast<int>(findLpu_.FieldByName("lpu_id").AsInt());
+  if (const std::optional<int> found = FindInRegister(name1)) return found;
   if (!tablesPrepared_) PrepareTables();
   return ResolveThroughDictionary(name0, name1 != name0);
+}
+
+std::optional<int> LpuResolver::FindInRegister(const std::string& name) {
+  // A file names the same few organisations again and again: each name is
+  // looked up in the register once per load.
+  if (const auto known = registerIds_.find(name); known != registerIds_.end()) return known->second;
+  findLpu_.Close();
+  findLpu_.SetParam("name", name);
+  findLpu_.Open();
+  std::optional<int> id;
+  if (!findLpu_.IsEmpty()) id = static_cast<int>(findLpu_.FieldByName("lpu_id").AsInt());
+  findLpu_.Close();
+  registerIds_.emplace(name, id);
+  return id;
 }
 
 void LpuResolver::PrepareTables() {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "fb/Query.h"
 
@@ -35,6 +36,8 @@ class LpuResolver {
   std::optional<int> Resolve(const std::string& monaim);
 
  private:
+  // The organisation whose short or full name contains `name` (find_lpu).
+  std::optional<int> FindInRegister(const std::string& name);
   void PrepareTables();
   // The ID of the dictionary entry named `name` ignoring case; nullopt when there is none.
   std::optional<std::string> DictionaryId(const std::string& name);
@@ -44,8 +47,9 @@ class LpuResolver {
   fb::Query qLPUdict_;
   std::string programDir_;
   Ui& ui_;
-  std::unique_ptr<DbfTable> dictionary_;  // LPU_dict
-  std::unique_ptr<DbfTable> badNames_;    // LPU_badarr
+  std::unordered_map<std::string, std::optional<int>> registerIds_;  // find_lpu's answers in this load
+  std::unique_ptr<DbfTable> dictionary_;                             // LPU_dict
+  std::unique_ptr<DbfTable> badNames_;                               // LPU_badarr
   bool tablesPrepared_ = false;
   bool badNamesExclusive_ = false;
 };
