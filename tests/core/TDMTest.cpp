@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/StartUp.h"
+#include "fixtures/PeriodRows.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestProgramDir.h"
 
@@ -13,31 +14,6 @@ namespace {
 
 using test::ScriptedUi;
 using test::TestProgramDir;
-
-// Persons loaded at TFOMS: Сидоров has no case; Иванов has a case of another year too.
-const char* kTfomsRows = R"(
-execute procedure build_tree(2013)@
-execute procedure build_tree(2014)@
-insert into enter_fss (id, fam, im, ot, kod_t, months, years) values (1, 'Иванов', 'Иван', 'Иванович', 2, 1, 2013)@
-insert into enter_fss (id, fam, im, ot, kod_t, months, years) values (2, 'Петров', 'Пётр', 'Петрович', 2, 2, 2013)@
-insert into enter_fss (id, fam, im, ot, kod_t, months, years) values (3, 'Сидоров', 'Сидор', '', 2, 1, 2013)@
-insert into medp (id, n_pp, months, years) values (10, 1, 1, 2013)@
-insert into medp (id, n_pp, months, years) values (11, 1, 5, 2014)@
-insert into medp (id, n_pp, months, years) values (12, 2, 2, 2013)@
-)";
-
-// Persons received by an insurer; the period is that of their cases.
-const char* kSmoRows = R"(
-execute procedure build_tree(2013)@
-execute procedure build_tree(2014)@
-insert into smo (smo_id, name) values ('1234', 'Страховая')@
-insert into medp_t (id, naim) values ('9', 'ПРОЧ')@
-insert into enter_smo (n_pp, fam, im, ot, years) values (1, 'Иванов', 'Иван', 'Иванович', 2013)@
-insert into enter_smo (n_pp, fam, im, ot, years) values (2, 'Петров', 'Пётр', 'Петрович', 2014)@
-insert into medp (id, n_pp, n_id, type_h, months, years) values (20, 1, 100, '1', 1, 2013)@
-insert into medp (id, n_pp, n_id, type_h, months, years) values (21, 1, 101, '9', 3, 2013)@
-insert into medp (id, n_pp, n_id, type_h, months, years) values (22, 2, 102, '1', 5, 2014)@
-)";
 
 std::vector<int64_t> Column(fb::Query& q, const char* field) {
   std::vector<int64_t> values;
@@ -65,7 +41,7 @@ class TDMTest : public ::testing::Test {
 };
 
 TEST_F(TDMTest, TreeHoldsYearNodesBeforeTheirMonths) {
-  StartWith("TFOMS", kTfomsRows);
+  StartWith("TFOMS", test::kTfomsPeriodRows);
   ASSERT_EQ(dm_.Tree.RecordCount(), 26);
   EXPECT_EQ(dm_.Tree.Cell(0, dm_.Tree.FieldIndex("NAIM")).AsText(), "2014 год");
   EXPECT_EQ(dm_.Tree.Cell(1, dm_.Tree.FieldIndex("NAIM")).AsText(), "январь");
@@ -78,7 +54,7 @@ TEST_F(TDMTest, TreeHoldsYearNodesBeforeTheirMonths) {
 }
 
 TEST_F(TDMTest, TfomsListFollowsTheLoadPeriodAndShowsEveryCase) {
-  StartWith("TFOMS", kTfomsRows);
+  StartWith("TFOMS", test::kTfomsPeriodRows);
   ASSERT_TRUE(dm_.SelectPeriod(2013, std::nullopt));
   EXPECT_EQ(Column(dm_.Enter_fss, "ID"), (Ids{1, 2}));  // Сидоров has no case
   EXPECT_EQ(Column(dm_.MedP, "ID"), (Ids{10, 11}));     // the 2014 case too
@@ -97,7 +73,7 @@ TEST_F(TDMTest, TfomsListFollowsTheLoadPeriodAndShowsEveryCase) {
 }
 
 TEST_F(TDMTest, SmoListFollowsTheCasePeriod) {
-  StartWith("SMO_1234", kSmoRows);
+  StartWith("SMO_1234", test::kSmoPeriodRows);
   ASSERT_TRUE(dm_.SelectPeriod(2013, std::nullopt));
   EXPECT_EQ(Column(dm_.Enter_smo, "N_PP"), (Ids{1}));
   EXPECT_EQ(Column(dm_.Medp2, "ID"), (Ids{20, 21}));
@@ -116,7 +92,7 @@ TEST_F(TDMTest, SmoListFollowsTheCasePeriod) {
 
 TEST_F(TDMTest, PrintMenuFollowsOnlyTheListOfTheRunMode) {
   // TFOMS mode over SMO rows: the SMO list is filled, the TFOMS list empty
-  StartWith("TFOMS", kSmoRows);
+  StartWith("TFOMS", test::kSmoPeriodRows);
   ASSERT_TRUE(dm_.SelectPeriod(2014, std::nullopt));
   EXPECT_FALSE(dm_.Enter_smo.IsEmpty());
   EXPECT_FALSE(dm_.PrintMenuEnabled());
@@ -124,7 +100,7 @@ TEST_F(TDMTest, PrintMenuFollowsOnlyTheListOfTheRunMode) {
 
 TEST_F(TDMTest, PrintMenuStaysEnabledInTfomsModeAfterAPeriodChange) {
   // Both lists filled: the TFOMS list decides although the SMO list is opened after it.
-  StartWith("TFOMS", kTfomsRows);
+  StartWith("TFOMS", test::kTfomsPeriodRows);
   home_->RunSql("insert into enter_smo (n_pp, fam, years) values (1, 'Иванов', 2013)@");
   ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
   EXPECT_FALSE(dm_.Enter_smo.IsEmpty());
@@ -133,7 +109,7 @@ TEST_F(TDMTest, PrintMenuStaysEnabledInTfomsModeAfterAPeriodChange) {
 }
 
 TEST_F(TDMTest, Medp2PostIsCommittedAtOnce) {
-  StartWith("SMO_1234", kSmoRows);
+  StartWith("SMO_1234", test::kSmoPeriodRows);
   ASSERT_TRUE(dm_.SelectPeriod(2013, 3));
   dm_.Medp2.SetField("SUM_S", Value(*Decimal::Parse("123.45")));
   dm_.Medp2.SetField("N_ST", "СЧ-1");
@@ -145,7 +121,7 @@ TEST_F(TDMTest, Medp2PostIsCommittedAtOnce) {
 }
 
 TEST_F(TDMTest, RecSMOTakesNoNewRowButKeepsEdits) {
-  StartWith("SMO_1234", kSmoRows);
+  StartWith("SMO_1234", test::kSmoPeriodRows);
   EXPECT_FALSE(dm_.RecSMONewRecord());
   dm_.RecSMO.SetParam("smo_id", SmoCodeFromTail(dm_.GetRunMode()));
   dm_.RecSMO.Open();
