@@ -17,6 +17,7 @@
 #include "fb/StoredProc.h"
 #include "fb/Transaction.h"
 #include "fixtures/FssXmlBuilder.h"
+#include "fixtures/RegisterFixture.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestProgramDir.h"
 #include "fixtures/TestRegister.h"
@@ -94,7 +95,18 @@ struct Setup {
   }
 };
 
-void Setup::WriteInsuredRegister() {}  // TEMPORARY
+void Setup::WriteInsuredRegister() {
+  test::RegisterFixture insured(polis.Path().string());
+  insured.polis.reserve(kRegisterPersons);
+  for (int i = 0; i < kRegisterPersons; ++i) {
+    const std::string ymd = BirthYmd(i);
+    const std::string dmy = ymd.substr(6, 2) + "." + ymd.substr(4, 2) + "." + ymd.substr(0, 4);
+    insured.polis.push_back(
+        {FamilyName(i), "Иван", "Петрович", dmy, "C" + std::to_string(i % 3), "С", "АБ", std::to_string(i)});
+  }
+  insured.contracts = {{"C0", "01"}, {"C1", "07"}, {"C2", "09"}};
+  insured.Write();
+}
 
 Setup& Shared() {
   static Setup setup;

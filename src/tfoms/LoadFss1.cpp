@@ -8,6 +8,7 @@
 #include "core/TDM.h"
 #include "core/TextHelpers.h"
 #include "core/Ui.h"
+#include "dbf/DbfError.h"
 #include "fb/DbError.h"
 #include "fb/StoredProc.h"
 #include "tfoms/FssXmlError.h"
@@ -57,12 +58,6 @@ Date FileDate(const std::string& ymd) {
   return date ? *date : Date();
 }
 
-// TEMPORARY until the register lookup lands.
-struct InsuredPerson {
-  bool found = false;
-  std::string policySeries, policyNumber, insurerCode;
-};
-
 // Disables the tool panel while the load runs and enables it again however the load ends.
 class ToolPanelOff {
  public:
@@ -79,6 +74,18 @@ class ToolPanelOff {
 
  private:
   Ui& ui_;
+};
+
+// Closes the insured-persons register tables at the end of the load, however it ends.
+class RegisterTablesClosed {
+ public:
+  explicit RegisterTablesClosed(InsuredRegister& insured) : insured_(insured) {}
+  ~RegisterTablesClosed() { insured_.Close(); }
+  RegisterTablesClosed(const RegisterTablesClosed&) = delete;
+  RegisterTablesClosed& operator=(const RegisterTablesClosed&) = delete;
+
+ private:
+  InsuredRegister& insured_;
 };
 
 // One run of the load over the cases of a file that has been read and checked.
@@ -106,9 +113,6 @@ class Fss1Load {
   }
 
   bool AnyPersonFailed() const { return anyPersonFailed_; }
-  InsuredPerson FindInsured(const std::string&, const std::string&, const std::string&, const std::string&) {
-    return {true, "", "123", "2778"};
-  }
   const std::vector<std::string>& Errors() const { return errors_; }
 
  private:
@@ -121,9 +125,10 @@ class Fss1Load {
     const std::string who = fam + " " + im + " " + ot;
     personFailed_ = false;
 
-    const InsuredPerson insured = FindInsured(fam, im, ot, YmdToDmy(item["dr"]));
+    const RegisterMatch insured =
+        dm_.insuredRegister.Find(RegisterQuery::FromFss(item["fam"], item["im"], item["ot"], item["dr"]));
     if (!insured.found) AddError(who + " не найден в базе застрахованных");
-    if (insured.insurerCode.empty()) AddError(who + " не установлена страховая компания");
+    if (insured.smoCode.empty()) AddError(who + " не установлена страховая компания");
 
     const std::optional<int> lpuId = lpu_.Resolve(item["monaim"]);
     if (!lpuId) {
@@ -212,7 +217,7 @@ class Fss1Load {
       if (enterFssIns_.Output(output).AsText() == "1") AddError(line);
   }
 
-  void StoreCase(const XmlFields& item, int lpuId, const InsuredPerson& insured, Date dataNl,
+  void StoreCase(const XmlFields& item, int lpuId, const RegisterMatch& insured, Date dataNl,
                  const std::string& diag, Date dudl) {
     getNpp_.Close();
     getNpp_.SetParam("fam", UpperCase(Trim(item["fam"])));
@@ -225,15 +230,15 @@ class Fss1Load {
     loadMedp_.ClearParams();
     loadMedp_.SetParam("N_PP", getNpp_.FieldByName("id"));
     loadMedp_.SetParam("LPU_ID", lpuId);
-    loadMedp_.SetParam("SMO_ID", insured.insurerCode);
+    loadMedp_.SetParam("SMO_ID", insured.smoCode);
     loadMedp_.SetParam("DATA_NL", dataNl);
     loadMedp_.SetParam("DIAG", diag);
     loadMedp_.SetParam("SUDL", item["SUDL"]);
     loadMedp_.SetParam("NUDL", item["NUDL"]);
     loadMedp_.SetParam("DUDL", dudl);
     loadMedp_.SetParam("VUDL", item["VUDL"]);
-    loadMedp_.SetParam("N_POL", insured.policyNumber);
-    loadMedp_.SetParam("S_POL", insured.policySeries);
+    loadMedp_.SetParam("N_POL", insured.number);
+    loadMedp_.SetParam("S_POL", insured.series);
     loadMedp_.SetParam("MONTHS", month_);
     loadMedp_.SetParam("YEARS", year_);
     loadMedp_.Execute();
@@ -320,6 +325,17 @@ bool LoadFss1(TDM& dm, Ui& ui) {
     ui.Message(MessageIcon::Error, kTitleError, e.what());
     return false;
   }
+
+  // The register tables are opened before anything is stored, so that a table
+  // or index that cannot be opened refuses the whole load.
+  try {
+    dm.insuredRegister.Reopen();
+  } catch (const DbfError& e) {
+    dm.insuredRegister.Close();
+    ui.Message(MessageIcon::Error, kTitleError, e.what());
+    return false;
+  }
+  RegisterTablesClosed registerClosed(dm.insuredRegister);
 
   BuildTree(dm, year);
   bool anyPersonFailed = false;

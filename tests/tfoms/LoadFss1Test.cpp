@@ -11,6 +11,7 @@
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "fixtures/FssXmlBuilder.h"
+#include "fixtures/RegisterFixture.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestProgramDir.h"
 #include "util/CodePage.h"
@@ -38,8 +39,27 @@ class LoadFss1Test : public ::testing::Test {
         "'1027700000001')@"
         "insert into lpu (lpu_id, name, fname, ogrn) values (2, 'ОКБ', 'Областная больница', "
         "'1027700000002')@"
-        "insert into smo (smo_id, name, ogrn) values ('2778', 'СМО-1', '1027800000001')@");
+        "insert into smo (smo_id, name, ogrn) values ('2778', 'СМО-1', '1027800000001')@"
+        "insert into smo (smo_id, name, ogrn) values ('2779', 'СМО-2', '1027800000002')@");
+    // Everyone the tests name is insured (born 02.01.1970, contract C1 of insurer 2778).
+    for (const char* fam :
+         {"Петров-Водкин", "Первов",    "Вторых",       "Третьяков",   "Сидоров",        "Иванов",
+          "Петров",        "Безденный", "Безслучайный", "Безлечебный", "Бездокументный", "Годный",
+          "Документов",    "Затравкин", "Латинский",    "Смешанный",   "Горный",         "Речной",
+          "Второй",        "Призрак",   "Третий",       "Призраков"})
+      register_.polis.push_back({fam, "Иван", "Иванович", "02.01.1970", "C1", "С", "АБ", "7700"});
+    register_.polis.push_back({"Ёлкина", "Анна", "", "02.01.1970", "C1", "П", "", "", "5500000001"});
+    register_.contracts = {{"C1", "01"}, {"C2", "07"}};
+    InsureAndStart();
+  }
+
+  // Writes the insured-persons register and starts the data module on it.
+  void InsureAndStart() {
+    register_.Write();
+    dir_.WriteIni("[Options]\nFSSDb=" + dir_.RegisterPath() +
+                  "\nRunMode=TFOMS\nPolis=" + polis_.Path().string() + "\n");
     ASSERT_TRUE(dm_.Start(dir_.Path(), ui_));
+    ASSERT_TRUE(ui_.messages.empty());
   }
 
   // Writes the cases as `name` in the files folder and loads it.
@@ -72,6 +92,8 @@ class LoadFss1Test : public ::testing::Test {
 
   test::TestProgramDir dir_;
   test::TempDir files_;
+  test::TempDir polis_;
+  test::RegisterFixture register_{polis_.Path().string()};
   test::ScriptedUi ui_;
   TDM dm_;
 };
@@ -121,6 +143,8 @@ TEST_F(LoadFss1Test, PersonWithAnErrorIsRolledBackAndLaterPersonsAreStored) {
   EXPECT_EQ(Rows("select count(*) from enter_fss where fam in ('ПЕРВОВ', 'ВТОРЫХ', 'ТРЕТЬЯКОВ')")[0][0], "3");
   ASSERT_EQ(ui_.errorLists.size(), 1u);
   EXPECT_EQ(LastErrorList(), (std::vector<std::string>{
+                                 " Иван Иванович не найден в базе застрахованных",
+                                 " Иван Иванович не установлена страховая компания",
                                  "---------  Иван.Иванович. ---------",
                                  "  -   не заполнена фамилия",
                                  "  -   не заполнена дата рождения",
@@ -225,6 +249,8 @@ TEST_F(LoadFss1Test, EmptyOrImpossibleDatesAreErrorsOfThePerson) {
   EXPECT_EQ(Rows("select fam from enter_fss"), (std::vector<std::vector<std::string>>{{"ГОДНЫЙ"}}));
   EXPECT_EQ(Count("medp"), 1u);
   EXPECT_EQ(LastErrorList(), (std::vector<std::string>{
+                                 "Безденный Иван Иванович не найден в базе застрахованных",
+                                 "Безденный Иван Иванович не установлена страховая компания",
                                  "--------- Безденный Иван.Иванович. ---------",
                                  "  -   не заполнена дата рождения",
                                  "",
@@ -243,19 +269,26 @@ TEST_F(LoadFss1Test, EmptyOrImpossibleDatesAreErrorsOfThePerson) {
 }
 
 TEST_F(LoadFss1Test, TextsLongerThanTheirColumnsAreErrorsOfThePerson) {
-  FssCase longName = ValidCase(std::string(41, 'Ж'));
+  std::string fam41;
+  for (int i = 0; i < 41; ++i) fam41 += "ж";
   FssCase longDoc = ValidCase("Документов");
   longDoc.nudl = "12345678901";
   longDoc.diag = "S72.0001";
-  EXPECT_FALSE(Load({longName, longDoc, ValidCase("Годный")}));
-  EXPECT_EQ(Count("enter_fss"), 1u);
+  EXPECT_FALSE(Load({ValidCase(fam41), longDoc, ValidCase("Годный")}));
+  EXPECT_EQ(Rows("select fam from enter_fss"), (std::vector<std::vector<std::string>>{{"ГОДНЫЙ"}}));
   const std::vector<std::string> errors = LastErrorList();
-  ASSERT_EQ(errors.size(), 7u);
-  EXPECT_EQ(
-      errors[0].substr(errors[0].size() - std::string(" Иван Иванович поле FAM длиннее 40 символов").size()),
-      " Иван Иванович поле FAM длиннее 40 символов");
-  EXPECT_EQ(errors[3], "Документов Иван Иванович поле DIAG длиннее 7 символов");
-  EXPECT_EQ(errors[4], "Документов Иван Иванович поле NUDL длиннее 10 символов");
+  const std::string who41 = "Ж" + fam41.substr(2) + " Иван Иванович";
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        who41 + " не найден в базе застрахованных",
+                        who41 + " не установлена страховая компания",
+                        who41 + " поле FAM длиннее 40 символов",
+                        "",
+                        "",
+                        "Документов Иван Иванович поле DIAG длиннее 7 символов",
+                        "Документов Иван Иванович поле NUDL длиннее 10 символов",
+                        "",
+                        "",
+                    }));
 }
 
 }  // namespace
@@ -381,6 +414,100 @@ TEST_F(LoadFss1LpuTest, BadNameListHeldByAnotherProgramTurnsTheDictionaryOff) {
     EXPECT_EQ(Count("enter_fss"), 0u);
     EXPECT_EQ(LastErrorList().size(), 8u);
   }
+}
+
+}  // namespace
+}  // namespace fssreg
+
+namespace fssreg {
+namespace {
+
+// Persons identified in the insured-persons register: their insurer and policy.
+class LoadFss1RegisterTest : public LoadFss1Test {
+ protected:
+  // Rewrites the register files with the rows added by the test.
+  void Rewrite() { register_.Write(); }
+
+  // s_ogrn, s_pol, n_pol of the case of the person `fam`.
+  std::vector<std::string> PolicyOf(const std::string& fam) {
+    const auto rows = Rows(
+        "select m.s_ogrn, m.s_pol, m.n_pol from medp m join enter_fss e on e.id = m.n_pp where e.fam = '" +
+        fam + "'");
+    return rows.empty() ? std::vector<std::string>{} : rows[0];
+  }
+};
+
+TEST_F(LoadFss1RegisterTest, CapitalisedNamesFindThePersonWrittenInAnyCase) {
+  EXPECT_TRUE(Load({ValidCase("  пЕТРОВ-вОДКИН ", "иВАН", "ИВАНОВИЧ")}));
+  EXPECT_EQ(PolicyOf("ПЕТРОВ-ВОДКИН"), (std::vector<std::string>{"1027800000001", "АБ", "7700"}));
+}
+
+TEST_F(LoadFss1RegisterTest, ThePersonTwiceInPolisTakesTheLaterRecord) {
+  register_.polis.push_back({"Дважды", "Иван", "Иванович", "02.01.1970", "C1", "С", "АА", "1"});
+  register_.polis.push_back({"Дважды", "Иван", "Иванович", "02.01.1970", "C2", "С", "ББ", "2"});
+  Rewrite();
+  EXPECT_TRUE(Load({ValidCase("Дважды")}));
+  EXPECT_EQ(PolicyOf("ДВАЖДЫ"), (std::vector<std::string>{"1027800000002", "ББ", "2"}));
+}
+
+TEST_F(LoadFss1RegisterTest, ArchiveOnlyPersonTakesTheLatestDeletion) {
+  register_.archive.push_back({"Архивный", "Иван", "Иванович", "02.01.1970", "01.06.2012", "C2"});
+  register_.archive.push_back({"Архивный", "Иван", "Иванович", "02.01.1970", "01.03.2010", "C1"});
+  Rewrite();
+  EXPECT_TRUE(Load({ValidCase("Архивный")}));
+  ASSERT_FALSE(PolicyOf("АРХИВНЫЙ").empty());
+  EXPECT_EQ(PolicyOf("АРХИВНЫЙ")[0], "1027800000002");
+}
+
+TEST_F(LoadFss1RegisterTest, AnotherBirthDayIsNotFoundAndTheNextPersonIs) {
+  register_.polis.push_back({"Другодневный", "Иван", "Иванович", "03.01.1970", "C2", "С", "ДД", "3"});
+  Rewrite();
+  EXPECT_FALSE(Load({ValidCase("Другодневный"), ValidCase("Годный")}));
+  EXPECT_EQ(LastErrorList(), (std::vector<std::string>{
+                                 "Другодневный Иван Иванович не найден в базе застрахованных",
+                                 "Другодневный Иван Иванович не установлена страховая компания",
+                                 "",
+                                 "",
+                             }));
+  EXPECT_EQ(Rows("select fam from enter_fss"), (std::vector<std::vector<std::string>>{{"ГОДНЫЙ"}}));
+  EXPECT_EQ(PolicyOf("ГОДНЫЙ"), (std::vector<std::string>{"1027800000001", "АБ", "7700"}));
+}
+
+TEST_F(LoadFss1RegisterTest, SingleNumberPolicyHasNoSeries) {
+  register_.polis.push_back(
+      {"Электронный", "Иван", "Иванович", "02.01.1970", "C1", "Э", "ЯЯ", "222", "7700000009"});
+  Rewrite();
+  EXPECT_TRUE(Load({ValidCase("Электронный")}));
+  EXPECT_EQ(PolicyOf("ЭЛЕКТРОННЫЙ"), (std::vector<std::string>{"1027800000001", "", "7700000009"}));
+}
+
+TEST_F(LoadFss1RegisterTest, ContractOfAnUnknownInsurerIsAnError) {
+  register_.polis.push_back({"Бесхозный", "Иван", "Иванович", "02.01.1970", "C9", "С", "АА", "1"});
+  register_.contracts.push_back({"C9", "05"});
+  Rewrite();
+  EXPECT_FALSE(Load({ValidCase("Бесхозный")}));
+  EXPECT_EQ(LastErrorList(), (std::vector<std::string>{
+                                 "Бесхозный Иван Иванович не установлена страховая компания",
+                                 "",
+                                 "",
+                             }));
+  EXPECT_EQ(Count("enter_fss"), 0u);
+}
+
+TEST_F(LoadFss1RegisterTest, RegisterTableOrIndexThatCannotBeOpenedRefusesTheLoad) {
+  const size_t treeRows = Count("tree");
+  for (const char* file : {"archive.dbf", "polisfioy.ntx"}) {
+    SCOPED_TRACE(file);
+    Rewrite();
+    fs::remove(register_.File(file));
+    ui_.messages.clear();
+    EXPECT_FALSE(Load({ValidCase("Годный")}));
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].icon, MessageIcon::Error);
+    EXPECT_NE(ui_.messages[0].text.find(file), std::string::npos) << ui_.messages[0].text;
+  }
+  EXPECT_EQ(Count("tree"), treeRows);
+  EXPECT_EQ(Count("enter_fss"), 0u);
 }
 
 }  // namespace
