@@ -1,0 +1,62 @@
+#include "admin/CreateRegister.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "fb/Connection.h"
+#include "fb/DbError.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
+
+namespace fssreg {
+namespace {
+
+std::vector<std::filesystem::path> UpdateScripts(const std::string& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec))
+    throw std::runtime_error("The register scripts folder \"" + dir + "\" does not exist");
+  std::vector<std::filesystem::path> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.rfind("update_", 0) == 0 && entry.path().extension() == ".sql")
+      scripts.push_back(entry.path());
+  }
+  std::sort(scripts.begin(), scripts.end(),
+            [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+  if (scripts.empty()) throw std::runtime_error("No update_*.sql scripts in \"" + dir + "\"");
+  return scripts;
+}
+
+}  // namespace
+
+std::vector<std::string> CreateRegister(const std::string& path, const std::string& scriptsDir) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) throw std::runtime_error("The file \"" + path + "\" already exists");
+  const auto scripts = UpdateScripts(scriptsDir);
+  std::vector<std::string> applied;
+  fb::Connection connection;
+  connection.SetDatabaseName(path);
+  connection.CreateDatabase();
+  try {
+    fb::Transaction transaction(connection, fb::TransactionKind::Write);
+    fb::ScriptRunner runner(transaction);
+    for (const auto& script : scripts) {
+      runner.RunFile(script.string());
+      if (transaction.IsActive()) transaction.Commit();
+      applied.push_back(script.filename().string());
+    }
+  } catch (...) {
+    // A register that did not get its whole structure is of no use: remove it.
+    try {
+      connection.Close();
+    } catch (...) {
+    }
+    std::filesystem::remove(path, ec);
+    throw;
+  }
+  connection.Close();
+  return applied;
+}
+
+}  // namespace fssreg

@@ -1,0 +1,526 @@
+#include "fb/Query.h"
+
+#include <algorithm>
+
+#include "fb/Connection.h"
+#include "fb/DbError.h"
+#include "fb/FbClient.h"
+#include "fb/MessageBuffer.h"
+#include "util/CodePage.h"
+#include "util/Text.h"
+
+namespace fssreg::fb {
+namespace {
+
+const Value kNull;
+
+std::string UpperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+// Order of two field values for the local sort: nulls first, then numbers,
+// dates and text by their natural order (text ignoring case).
+int CompareValues(const Value& a, const Value& b) {
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+  if (a.IsNumber() && b.IsNumber()) {
+    const double x = a.AsDouble(), y = b.AsDouble();
+    return x < y ? -1 : (y < x ? 1 : 0);
+  }
+  if (a.IsDate() && b.IsDate()) {
+    const int x = a.AsDate().Days(), y = b.AsDate().Days();
+    return x < y ? -1 : (y < x ? 1 : 0);
+  }
+  const int c = UpperCase(a.AsText()).compare(UpperCase(b.AsText()));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+Query::Query(Transaction& transaction, std::string sql)
+    : transaction_(transaction),
+      input_(std::make_unique<MessageBuffer>()),
+      output_(std::make_unique<MessageBuffer>()) {
+  SetSql(std::move(sql));
+}
+
+Query::~Query() {
+  transaction_.RemoveUser(this);
+  CloseCursor();
+  Unprepare();
+}
+
+void Query::SetSql(std::string sql) {
+  Close();
+  Unprepare();
+  text_.SetText(std::move(sql));
+  params_.clear();
+  parsed_ = false;
+}
+
+void Query::SetSlot(std::string_view name, std::string text) {
+  text_.SetSlot(name, std::move(text));  // throws for an unknown slot
+  Unprepare();
+  parsed_ = false;
+}
+
+void Query::Parse() {
+  if (parsed_) return;
+  ParsedSql parsed = SqlText::ParseParameters(text_.Expanded());
+  std::vector<NamedParam> params;
+  markerParams_.clear();
+  for (const std::string& name : parsed.paramNames) {
+    if (name.empty()) {
+      markerParams_.push_back(-1);
+      continue;
+    }
+    auto it = std::find_if(params.begin(), params.end(), [&](const NamedParam& p) { return p.name == name; });
+    if (it == params.end()) {
+      // A parameter keeps its value when only a slot changed.
+      auto old =
+          std::find_if(params_.begin(), params_.end(), [&](const NamedParam& p) { return p.name == name; });
+      params.push_back({name, old == params_.end() ? Value() : old->value});
+      it = params.end() - 1;
+    }
+    markerParams_.push_back(static_cast<int>(it - params.begin()));
+  }
+  params_ = std::move(params);
+  parsedSql_ = std::move(parsed.sql);
+  parsed_ = true;
+}
+
+bool Query::HasParam(std::string_view name) const {
+  const_cast<Query*>(this)->Parse();
+  const std::string key = UpperAscii(name);
+  return std::any_of(params_.begin(), params_.end(), [&](const NamedParam& p) { return p.name == key; });
+}
+
+void Query::SetParam(std::string_view name, Value value) {
+  Parse();
+  const std::string key = UpperAscii(name);
+  for (NamedParam& p : params_) {
+    if (p.name == key) {
+      p.value = std::move(value);
+      return;
+    }
+  }
+  throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+}
+
+const Value& Query::Param(std::string_view name) const {
+  const_cast<Query*>(this)->Parse();
+  const std::string key = UpperAscii(name);
+  for (const NamedParam& p : params_)
+    if (p.name == key) return p.value;
+  throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+}
+
+void Query::ClearParams() {
+  for (NamedParam& p : params_) p.value = Value();
+}
+
+void Query::Prepare() { EnsurePrepared(); }
+
+void Query::EnsurePrepared() {
+  Connection& connection = transaction_.GetConnection();
+  if (statement_ && preparedGeneration_ == connection.Generation()) return;
+  Unprepare();
+  Parse();
+  transaction_.EnsureStarted();
+  try {
+    Status st;
+    statement_ =
+        connection.Handle()->prepare(&st, transaction_.Handle(), 0, Utf8ToCp1251(parsedSql_).c_str(),
+                                     SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    preparedGeneration_ = connection.Generation();
+    statementType_ = statement_->getType(&st);
+    Firebird::IMessageMetadata* in = statement_->getInputMetadata(&st);
+    input_->SetInput(in);
+    in->release();
+    Firebird::IMessageMetadata* out = statement_->getOutputMetadata(&st);
+    output_->SetOutput(out);
+    out->release();
+    fields_.clear();
+    for (unsigned i = 0; i < output_->Count(); ++i) fields_.push_back(output_->Info(i));
+  } catch (const Firebird::FbException& e) {
+    Unprepare();
+    ThrowDbError(e);
+  }
+  markerValues_.assign(markerParams_.size(), nullptr);
+}
+
+void Query::Unprepare() {
+  CloseCursor();
+  ReleaseRef(statement_);
+  input_->Clear();
+  output_->Clear();
+}
+
+void Query::CloseCursor() {
+  if (!cursor_) return;
+  try {
+    Status st;
+    cursor_->close(&st);  // releases on success
+    cursor_ = nullptr;
+  } catch (const Firebird::FbException&) {
+    ReleaseRef(cursor_);  // the transaction is gone already; nothing to report
+  }
+  transaction_.RemoveUser(this);
+}
+
+void Query::TransactionEnding() { CloseCursor(); }
+
+void Query::WriteParams() {
+  for (size_t i = 0; i < markerParams_.size(); ++i)
+    markerValues_[i] = markerParams_[i] < 0 ? nullptr : &params_[markerParams_[i]].value;
+  input_->WriteAll(markerValues_, transaction_.GetConnection().Handle(), transaction_.Handle());
+}
+
+void Query::Open() {
+  Close();
+  EnsurePrepared();
+  transaction_.EnsureStarted();
+  try {
+    WriteParams();
+    Status st;
+    if (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd) {
+      cursor_ = statement_->openCursor(&st, transaction_.Handle(), input_->Metadata(), input_->Data(),
+                                       output_->Metadata(), 0);
+      transaction_.AddUser(this);
+    } else {
+      Firebird::IMessageMetadata* outMeta = output_->Count() ? output_->Metadata() : nullptr;
+      statement_->execute(&st, transaction_.Handle(), input_->Metadata(), input_->Data(), outMeta,
+                          output_->Data());
+    }
+    open_ = true;
+    if (!cursor_ && output_->Count()) {
+      std::vector<Value> row;
+      row.reserve(output_->Count());
+      for (unsigned i = 0; i < output_->Count(); ++i)
+        row.push_back(output_->Read(i, transaction_.GetConnection().Handle(), transaction_.Handle()));
+      rows_.push_back(std::move(row));
+    }
+    if (filter_ || !sortFieldName_.empty()) FetchAll();
+    RebuildView();
+    if (view_.empty() && cursor_ && FetchOne()) view_.push_back(rows_.size() - 1);
+    pos_ = view_.empty() ? -1 : 0;
+    eof_ = view_.empty();
+    bof_ = true;
+  } catch (const Firebird::FbException& e) {
+    Close();
+    ThrowDbError(e);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Scrolled();
+}
+
+void Query::Execute() { Open(); }
+
+bool Query::FetchOne() {
+  if (!cursor_) return false;
+  try {
+    Status st;
+    if (cursor_->fetchNext(&st, output_->Data()) != Firebird::IStatus::RESULT_OK) {
+      CloseCursor();
+      return false;
+    }
+    std::vector<Value> row;
+    row.reserve(output_->Count());
+    for (unsigned i = 0; i < output_->Count(); ++i)
+      row.push_back(output_->Read(i, transaction_.GetConnection().Handle(), transaction_.Handle()));
+    rows_.push_back(std::move(row));
+    return true;
+  } catch (const Firebird::FbException& e) {
+    CloseCursor();
+    ThrowDbError(e);
+  }
+}
+
+void Query::FetchAll() {
+  bool grew = false;
+  while (FetchOne()) {
+    if (!filter_ && sortFieldName_.empty()) view_.push_back(rows_.size() - 1);
+    grew = true;
+  }
+  if (grew && (filter_ || !sortFieldName_.empty())) {
+    // Rows fetched under a filter or sort need the whole view rebuilt.
+    RebuildView();
+  }
+}
+
+void Query::Close() {
+  if (editing_) Cancel();
+  CloseCursor();
+  open_ = false;
+  rows_.clear();
+  view_.clear();
+  pos_ = -1;
+  eof_ = bof_ = true;
+}
+
+void Query::RebuildView() {
+  view_.clear();
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (!filter_ || filter_(rows_[i])) view_.push_back(i);
+  sortField_ = sortFieldName_.empty() ? -1 : FieldIndex(sortFieldName_);
+  if (sortField_ >= 0) {
+    const int f = sortField_;
+    const bool asc = sortAscending_;
+    std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
+      const int c = CompareValues(rows_[a][f], rows_[b][f]);
+      return asc ? c < 0 : c > 0;
+    });
+  }
+}
+
+void Query::Scrolled() {
+  if (afterScroll_) afterScroll_();
+}
+
+void Query::First() {
+  if (editing_) Post();
+  eof_ = view_.empty();
+  bof_ = true;
+  pos_ = view_.empty() ? -1 : 0;
+  Scrolled();
+}
+
+void Query::Next() {
+  if (editing_) Post();
+  if (pos_ + 1 < static_cast<int>(view_.size())) {
+    ++pos_;
+    bof_ = false;
+    Scrolled();
+    return;
+  }
+  if (!filter_ && sortFieldName_.empty() && FetchOne()) {
+    view_.push_back(rows_.size() - 1);
+    ++pos_;
+    bof_ = false;
+    Scrolled();
+    return;
+  }
+  eof_ = true;
+}
+
+void Query::Prior() {
+  if (editing_) Post();
+  if (pos_ > 0) {
+    --pos_;
+    eof_ = false;
+    Scrolled();
+    return;
+  }
+  bof_ = true;
+}
+
+void Query::Last() {
+  if (editing_) Post();
+  FetchAll();
+  pos_ = static_cast<int>(view_.size()) - 1;
+  eof_ = true;
+  bof_ = view_.empty();
+  Scrolled();
+}
+
+void Query::MoveTo(int recNo) {
+  if (recNo == pos_ && !view_.empty()) return;
+  if (editing_) Post();
+  while (recNo >= static_cast<int>(view_.size()) && !filter_ && sortFieldName_.empty() && FetchOne())
+    view_.push_back(rows_.size() - 1);
+  if (recNo < 0 || recNo >= static_cast<int>(view_.size()))
+    throw DbError("Record " + std::to_string(recNo) + " is out of range");
+  pos_ = recNo;
+  eof_ = bof_ = false;
+  Scrolled();
+}
+
+int Query::RecordCount() {
+  FetchAll();
+  return static_cast<int>(view_.size());
+}
+
+int Query::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (EqualsIgnoreCase(fields_[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+int Query::FieldIndexOrThrow(std::string_view name) const {
+  const int i = FieldIndex(name);
+  if (i < 0) throw DbError("Field \"" + std::string(name) + "\" not found");
+  return i;
+}
+
+const std::vector<Value>& Query::CurrentRow() const { return rows_[view_[pos_]]; }
+
+std::vector<Value>& Query::CurrentRowForEdit() { return rows_[view_[pos_]]; }
+
+const Value& Query::FieldByName(std::string_view name) const {
+  const int i = FieldIndexOrThrow(name);
+  return pos_ < 0 ? kNull : CurrentRow()[i];
+}
+
+const Value& Query::FieldAt(int index) const {
+  if (index < 0 || index >= FieldCount())
+    throw DbError("Field " + std::to_string(index) + " is out of range");
+  return pos_ < 0 ? kNull : CurrentRow()[index];
+}
+
+const Value& Query::Cell(int recNo, int field) const { return rows_.at(view_.at(recNo)).at(field); }
+
+void Query::SetFilter(RowPredicate predicate) {
+  if (editing_) Post();
+  filter_ = std::move(predicate);
+  if (!open_) return;
+  FetchAll();
+  RebuildView();
+  pos_ = view_.empty() ? -1 : 0;
+  eof_ = view_.empty();
+  bof_ = true;
+  Scrolled();
+}
+
+void Query::SetFilterText(const std::string& expression) {
+  std::string field, value;
+  bool equal = true;
+  size_t op = expression.find("<>");
+  if (op != std::string::npos) {
+    equal = false;
+    field = Trim(expression.substr(0, op));
+    value = Trim(expression.substr(op + 2));
+  } else if ((op = expression.find('=')) != std::string::npos) {
+    field = Trim(expression.substr(0, op));
+    value = Trim(expression.substr(op + 1));
+  }
+  if (field.empty()) throw DbError("Filter expression \"" + expression + "\" is not FIELD=value");
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+    value = ReplaceAll(value.substr(1, value.size() - 2), "''", "'");
+  const std::string fieldName = field;
+  const Value wanted(value);
+  SetFilter([this, fieldName, wanted, equal](const std::vector<Value>& row) {
+    const int i = FieldIndex(fieldName);
+    if (i < 0) throw DbError("Field \"" + fieldName + "\" not found");
+    const Value& v = row[i];
+    bool same;
+    if (v.IsNull())
+      same = wanted.AsText().empty();
+    else if (v.IsNumber() && Decimal::Parse(wanted.AsText()))
+      same = CompareValues(v, Value(Decimal::Parse(wanted.AsText()).value())) == 0;
+    else if (v.IsDate())
+      same = v.AsText() == wanted.AsText();
+    else
+      same = TrimRight(v.AsText()) == wanted.AsText();
+    return same == equal;
+  });
+}
+
+void Query::ClearFilter() { SetFilter(nullptr); }
+
+void Query::SortBy(std::string_view field, bool ascending) {
+  if (editing_) Post();
+  if (open_) FieldIndexOrThrow(field);
+  sortFieldName_ = std::string(field);
+  sortAscending_ = ascending;
+  if (!open_) return;
+  FetchAll();
+  RebuildView();
+  pos_ = view_.empty() ? -1 : 0;
+  eof_ = view_.empty();
+  bof_ = true;
+  Scrolled();
+}
+
+void Query::ClearSort() {
+  sortFieldName_.clear();
+  if (!open_) return;
+  RebuildView();
+  pos_ = view_.empty() ? -1 : 0;
+  eof_ = view_.empty();
+  bof_ = true;
+  Scrolled();
+}
+
+void Query::SetUpdateSql(std::string sql) {
+  update_ = std::make_unique<Query>(updateTransaction_ ? *updateTransaction_ : transaction_, std::move(sql));
+}
+
+void Query::SetDeleteSql(std::string sql) {
+  delete_ = std::make_unique<Query>(updateTransaction_ ? *updateTransaction_ : transaction_, std::move(sql));
+}
+
+void Query::SetUpdateTransaction(Transaction& transaction) {
+  updateTransaction_ = &transaction;
+  if (update_) SetUpdateSql(update_->Sql());
+  if (delete_) SetDeleteSql(delete_->Sql());
+}
+
+void Query::Edit() {
+  if (editing_) return;
+  if (!update_) throw DbError("The dataset cannot be modified: it has no update statement");
+  if (pos_ < 0) throw DbError("The dataset is empty: there is no row to edit");
+  oldRow_ = CurrentRow();
+  editing_ = true;
+}
+
+void Query::SetField(std::string_view name, Value value) {
+  const int i = FieldIndexOrThrow(name);
+  Edit();
+  CurrentRowForEdit()[i] = std::move(value);
+}
+
+void Query::RunChangeStatement(Query& statement) {
+  // Each parameter names a field: FIELD takes the row's value, OLD_FIELD the value before the edit.
+  statement.Parse();
+  const std::vector<Value>& row = CurrentRow();
+  const std::vector<Value>& old = editing_ ? oldRow_ : row;
+  for (NamedParam& p : statement.params_) {
+    int i = FieldIndex(p.name);
+    if (i >= 0) {
+      p.value = row[i];
+    } else if (p.name.rfind("OLD_", 0) == 0 && (i = FieldIndex(p.name.substr(4))) >= 0) {
+      p.value = old[i];
+    } else {
+      throw DbError("Field \"" + p.name + "\" not found for the parameter of the same name");
+    }
+  }
+  Transaction& t = statement.GetTransaction();
+  statement.Execute();
+  statement.Close();
+  if (commitOnPost_) t.Commit();
+}
+
+void Query::Post() {
+  if (!editing_) return;
+  RunChangeStatement(*update_);
+  editing_ = false;
+  oldRow_.clear();
+}
+
+void Query::Cancel() {
+  if (!editing_) return;
+  CurrentRowForEdit() = oldRow_;
+  editing_ = false;
+  oldRow_.clear();
+}
+
+void Query::Delete() {
+  if (!delete_) throw DbError("The dataset cannot be modified: it has no delete statement");
+  if (pos_ < 0) throw DbError("The dataset is empty: there is no row to delete");
+  if (editing_) Cancel();
+  RunChangeStatement(*delete_);
+  rows_.erase(rows_.begin() + static_cast<long>(view_[pos_]));
+  const size_t removed = view_[pos_];
+  view_.erase(view_.begin() + pos_);
+  for (size_t& v : view_)
+    if (v > removed) --v;
+  if (pos_ >= static_cast<int>(view_.size())) pos_ = static_cast<int>(view_.size()) - 1;
+  eof_ = view_.empty();
+  Scrolled();
+}
+
+}  // namespace fssreg::fb

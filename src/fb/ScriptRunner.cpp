@@ -1,0 +1,158 @@
+#include "fb/ScriptRunner.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "fb/Connection.h"
+#include "fb/DbError.h"
+#include "fb/FbClient.h"
+#include "fb/Transaction.h"
+#include "util/CodePage.h"
+#include "util/Text.h"
+
+namespace fssreg::fb {
+namespace {
+
+constexpr const char* kInitialTerminator = "@";
+
+// The statement without leading blanks and comments.
+std::string StripLeadingComments(std::string_view s) {
+  size_t i = 0;
+  for (;;) {
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+    if (s.compare(i, 2, "--") == 0) {
+      const size_t eol = s.find('\n', i);
+      i = eol == std::string_view::npos ? s.size() : eol + 1;
+    } else if (s.compare(i, 2, "/*") == 0) {
+      const size_t end = s.find("*/", i + 2);
+      i = end == std::string_view::npos ? s.size() : end + 2;
+    } else {
+      return std::string(s.substr(i));
+    }
+  }
+}
+
+std::vector<std::string> UpperWords(const std::string& s) {
+  std::vector<std::string> words;
+  std::istringstream in(s);
+  std::string w;
+  while (in >> w) words.push_back(UpperCase(w));
+  return words;
+}
+
+}  // namespace
+
+void ScriptRunner::RunFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DbError("Cannot open the script file \"" + path + "\"");
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw DbError("Cannot read the script file \"" + path + "\"");
+  Run(Cp1251ToUtf8(bytes.str()));
+}
+
+std::vector<ScriptRunner::Statement> ScriptRunner::Split(const std::string& script) {
+  std::vector<Statement> out;
+  std::string terminator = kInitialTerminator;
+  std::string current;
+  int line = 1;
+  int startLine = 1;
+  size_t i = 0;
+  const size_t n = script.size();
+  auto take = [&](size_t count) {
+    for (size_t k = 0; k < count && i < n; ++k, ++i) {
+      if (script[i] == '\n') ++line;
+      current += script[i];
+    }
+  };
+  while (i < n) {
+    if (StripLeadingComments(current).empty()) startLine = line;
+    const char c = script[i];
+    if (c == '\'' || c == '"') {
+      size_t j = i + 1;
+      while (j < n && !(script[j] == c && (j + 1 >= n || script[j + 1] != c))) j += script[j] == c ? 2 : 1;
+      if (j >= n) throw DbError("Unterminated quoted text starting at line " + std::to_string(line));
+      take(j + 1 - i);
+    } else if (script.compare(i, 2, "--") == 0) {
+      const size_t eol = script.find('\n', i);
+      take((eol == std::string::npos ? n : eol) - i);
+    } else if (script.compare(i, 2, "/*") == 0) {
+      const size_t end = script.find("*/", i + 2);
+      if (end == std::string::npos)
+        throw DbError("Unterminated comment starting at line " + std::to_string(line));
+      take(end + 2 - i);
+    } else if (script.compare(i, terminator.size(), terminator) == 0) {
+      i += terminator.size();
+      const std::string text = Trim(StripLeadingComments(current));
+      current.clear();
+      if (text.empty()) continue;
+      const auto words = UpperWords(text);
+      if (words.size() >= 2 && words[0] == "SET" && words[1] == "TERM") {
+        // The new terminator is whatever follows "SET TERM".
+        std::string rest =
+            Trim(text.substr(text.find_first_of(" \t\r\n", text.find_first_of(" \t\r\n") + 1)));
+        if (rest.empty()) throw DbError("SET TERM without a terminator at line " + std::to_string(startLine));
+        terminator = rest;
+        continue;
+      }
+      out.push_back({text, startLine});
+    } else {
+      take(1);
+    }
+  }
+  const std::string rest = Trim(StripLeadingComments(current));
+  if (!rest.empty())
+    throw DbError("Unterminated statement at line " + std::to_string(startLine) + " (missing \"" +
+                  terminator + "\" at the end of the script): " + rest.substr(0, 60));
+  return out;
+}
+
+void ScriptRunner::Run(const std::string& script) {
+  statementsRun_ = 0;
+  autoDdl_ = autoDdlAtStart_;
+  for (const Statement& s : Split(script)) RunStatement(s);
+}
+
+void ScriptRunner::RunStatement(const Statement& statement) {
+  const auto words = UpperWords(statement.text);
+  const bool work = words.size() == 2 && words[1] == "WORK";
+  if ((words.size() == 1 || work) && words[0] == "COMMIT") {
+    if (transaction_.IsActive()) transaction_.Commit();
+  } else if ((words.size() == 1 || work) && words[0] == "ROLLBACK") {
+    if (transaction_.IsActive()) transaction_.Rollback();
+  } else if (words.size() == 3 && words[0] == "SET" && (words[1] == "AUTODDL" || words[1] == "AUTO") &&
+             (words[2] == "ON" || words[2] == "OFF")) {
+    autoDdl_ = words[2] == "ON";
+  } else if (words.size() >= 2 && words[0] == "SET" && (words[1] == "NAMES" || words[1] == "SQL")) {
+    // Client settings of interactive tools: the connection already fixes both.
+  } else {
+    Execute(statement.text);
+  }
+}
+
+void ScriptRunner::Execute(const std::string& sql) {
+  transaction_.EnsureStarted();
+  Firebird::IStatement* stmt = nullptr;
+  unsigned type = 0;
+  try {
+    Status st;
+    stmt = transaction_.GetConnection().Handle()->prepare(&st, transaction_.Handle(), 0,
+                                                          Utf8ToCp1251(sql).c_str(), SQL_DIALECT_V6, 0);
+    type = stmt->getType(&st);
+    if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+      Firebird::IResultSet* rs = stmt->openCursor(&st, transaction_.Handle(), nullptr, nullptr, nullptr, 0);
+      rs->close(&st);
+    } else {
+      stmt->execute(&st, transaction_.Handle(), nullptr, nullptr, nullptr, nullptr);
+    }
+    stmt->free(&st);
+    stmt = nullptr;
+  } catch (const Firebird::FbException& e) {
+    ReleaseRef(stmt);
+    ThrowDbError(e);
+  }
+  ++statementsRun_;
+  if (autoDdl_ && type == isc_info_sql_stmt_ddl) transaction_.Commit();
+}
+
+}  // namespace fssreg::fb
