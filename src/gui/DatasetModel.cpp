@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <stdexcept>
 
 #include "fb/Query.h"
 #include "gui/Application.h"
@@ -14,6 +15,11 @@ DatasetModel::DatasetModel(std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {
   fieldIndex_.assign(columns_.size(), -1);
   sums_.resize(columns_.size());
+  lookups_.resize(columns_.size());
+}
+
+void DatasetModel::SetLookup(int column, std::function<Value(int row)> lookup) {
+  lookups_[column] = std::move(lookup);
 }
 
 void DatasetModel::SetQuery(fb::Query* query) {
@@ -48,23 +54,43 @@ void DatasetModel::ComputeSums() {
   }
 }
 
-void DatasetModel::Sort(int column, bool ascending) {
-  if (!query_ || !query_->IsOpen() || column < 0 || column >= static_cast<int>(columns_.size())) return;
-  if (fieldIndex_[column] < 0) return;
+bool DatasetModel::Sort(int column, bool ascending) {
+  if (!query_ || !query_->IsOpen() || column < 0 || column >= static_cast<int>(columns_.size())) return false;
+  if (fieldIndex_[column] < 0 || lookups_[column]) return false;
   if (query_->IsEditing()) query_->Post();
   query_->SortBy(columns_[column].field, ascending);
   Reload();
+  return true;
 }
 
 Value DatasetModel::CellValue(int row, int column) const {
-  if (!query_ || row < 0 || row >= rows_ || fieldIndex_[column] < 0) return {};
-  return query_->Cell(row, fieldIndex_[column]);
+  if (!query_ || row < 0 || row >= rows_) return {};
+  if (lookups_[column]) {
+    try {
+      return lookups_[column](row);
+    } catch (const std::exception&) {
+      return {};  // painting never raises; the lookup's error shows where it is run as a command
+    }
+  }
+  if (fieldIndex_[column] < 0) return {};
+  return SafeCell(row, fieldIndex_[column]);
+}
+
+Value DatasetModel::SafeCell(int row, int field) const {
+  // The dataset may have been closed or re-run since the last Reload (a modal message box lets
+  // the grid repaint in between): such a row reads as empty until the grid reloads.
+  if (!query_->IsOpen()) return {};
+  try {
+    return query_->Cell(row, field);
+  } catch (const std::out_of_range&) {
+    return {};
+  }
 }
 
 Value DatasetModel::FieldValue(int row, const std::string& field) const {
   if (!query_ || row < 0 || row >= rows_) return {};
-  const int index = query_->FieldIndex(field);
-  return index < 0 ? Value() : query_->Cell(row, index);
+  const int index = query_->IsOpen() ? query_->FieldIndex(field) : -1;
+  return index < 0 ? Value() : SafeCell(row, index);
 }
 
 QString DatasetModel::FooterText(int column) const { return sums_[column]; }
@@ -121,7 +147,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (editable_ && index.isValid() && !columns_[index.column()].readOnly && fieldIndex_[index.column()] >= 0)
+  if (editable_ && index.isValid() && !columns_[index.column()].readOnly && fieldIndex_[index.column()] >= 0 &&
+      !lookups_[index.column()])
     flags |= Qt::ItemIsEditable;
   return flags;
 }

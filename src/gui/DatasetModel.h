@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <functional>
 #include <vector>
 
 #include "gui/GridColumn.h"
@@ -28,7 +29,10 @@ class DatasetModel : public QAbstractTableModel {
   void SetEditable(bool editable) { editable_ = editable; }
 
   // Sorts the fetched rows by the column's field in memory; a pending edit is posted first.
-  void Sort(int column, bool ascending);
+  // False when the column has no dataset field to sort by.
+  bool Sort(int column, bool ascending);
+  // A looked-up column: its value comes from `lookup` for each row, not from a field; read-only.
+  void SetLookup(int column, std::function<Value(int row)> lookup);
 
   const GridColumn& Column(int column) const { return columns_[column]; }
   // The value of a column in a row, null when the dataset lacks the field.
@@ -49,6 +53,7 @@ class DatasetModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
  private:
+  Value SafeCell(int row, int field) const;
   void BindFields();
   void ComputeSums();
   bool WriteCell(int row, int column, const QString& text);
@@ -56,6 +61,7 @@ class DatasetModel : public QAbstractTableModel {
   std::vector<GridColumn> columns_;
   std::vector<int> fieldIndex_;  // dataset field of each column, -1 when absent
   std::vector<QString> sums_;
+  std::vector<std::function<Value(int row)>> lookups_;
   fb::Query* query_ = nullptr;
   int rows_ = 0;
   bool editable_ = false;

@@ -5,10 +5,12 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "gui/Application.h"
 #include "gui/DatasetModel.h"
 #include "gui/FindDialog.h"
 #include "gui/GridFooter.h"
@@ -134,7 +136,10 @@ void DbGrid::SetCurrentRow(int row) {
   int column = view_->currentIndex().isValid() ? view_->currentIndex().column() : 0;
   while (column < model_->columnCount() && view_->isColumnHidden(column)) ++column;
   if (column >= model_->columnCount()) column = 0;
+  // Moving to a row never scrolls the grid sideways.
+  const int horizontal = view_->horizontalScrollBar()->value();
   view_->setCurrentIndex(model_->index(row, column));
+  view_->horizontalScrollBar()->setValue(horizontal);
 }
 
 int DbGrid::RowCount() const { return model_->rowCount(); }
@@ -142,8 +147,10 @@ int DbGrid::RowCount() const { return model_->rowCount(); }
 void DbGrid::RepaintRows() { view_->viewport()->update(); }
 
 void DbGrid::ClickTitle(int column) {
+  bool sorted = false;
   const SortMark mark = header_->Mark(column);
-  model_->Sort(column, mark != SortMark::Down);
+  RunCommand([&] { sorted = model_->Sort(column, mark != SortMark::Down); });
+  if (!sorted) return;
   header_->ClearMarks();
   header_->SetMark(column, mark == SortMark::Down ? SortMark::Up : SortMark::Down);
   HideDetail();

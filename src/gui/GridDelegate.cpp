@@ -26,8 +26,6 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   if (style) {
     background = style->background;
     text = style->text;
-    // A coloured row stays in its colour when selected; it only darkens a little.
-    if (selected) background = background.darker(118);
   } else if (selected) {
     background = kSelected;
   } else if (index.row() == hoverRow) {
@@ -39,6 +37,12 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
   painter->save();
   painter->fillRect(opt.rect, background);
+  if (style && selected) {
+    // A coloured row keeps its colour when selected; a frame shows where the cursor is.
+    painter->setPen(QPen(kSelected.darker(160), 1));
+    painter->drawLine(opt.rect.topLeft(), opt.rect.topRight());
+    painter->drawLine(opt.rect.bottomLeft() - QPoint(0, 1), opt.rect.bottomRight() - QPoint(0, 1));
+  }
   painter->setPen(kGridLine);
   painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
   painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());

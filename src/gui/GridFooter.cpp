@@ -24,8 +24,8 @@ void GridFooter::paintEvent(QPaintEvent*) {
   painter.drawLine(rect().topLeft(), rect().topRight());
   if (!text) return;
   auto* header = view_->horizontalHeader();
-  // The viewport starts after the frame and the row indicator column.
-  const int offset = view_->viewport()->mapTo(view_, QPoint(0, 0)).x() + view_->mapTo(this, QPoint(0, 0)).x();
+  // The cells start where the grid's viewport starts (after its frame and row indicator).
+  const int offset = view_->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
   QFont bold = font();
   bold.setBold(true);
   painter.setFont(bold);

@@ -1,6 +1,7 @@
 #include "gui/GroupHeaderView.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QStyleOptionHeader>
 
@@ -85,7 +86,12 @@ void GroupHeaderView::PaintCell(QPainter* painter, const QRect& rect, const QStr
   option.text = QString();
   option.sortIndicator = QStyleOptionHeader::None;
   option.position = QStyleOptionHeader::Middle;
+  // The style restores the clip it found, and an unclipped painter would come back clipped to
+  // nothing; a clip of our own keeps the text below visible.
+  painter->save();
+  painter->setClipRect(rect);
   style()->drawControl(QStyle::CE_Header, &option, painter, this);
+  painter->restore();
 
   QRect textRect = rect.adjusted(3, 1, -3, -1);
   const SortMark mark = withMark ? Mark(logical) : SortMark::None;
@@ -119,18 +125,29 @@ void GroupHeaderView::PaintCell(QPainter* painter, const QRect& rect, const QStr
 void GroupHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   if (!rect.isValid()) return;
   painter->save();
-  painter->setClipRect(rect);
-  const QString group = Group(logicalIndex);
-  if (group.isEmpty()) {
+  if (Group(logicalIndex).isEmpty()) {
     PaintCell(painter, rect, Title(logicalIndex), logicalIndex, true);
   } else {
-    // Every section of the group paints its own slice of the same band, so the band looks whole.
-    PaintCell(painter, GroupRect(logicalIndex, rect), group, logicalIndex, false);
-    const QRect lower(rect.left(), rect.top() + rect.height() / 2, rect.width(),
-                      rect.height() - rect.height() / 2);
+    // The lower half holds the column's own title; the band above is painted once per group.
+    const QRect lower(rect.left(), rect.top() + rect.height() / 2, rect.width(), rect.height() - rect.height() / 2);
     PaintCell(painter, lower, Title(logicalIndex), logicalIndex, true);
   }
   painter->restore();
+}
+
+void GroupHeaderView::paintEvent(QPaintEvent* event) {
+  QHeaderView::paintEvent(event);
+  QPainter painter(viewport());
+  for (int visual = 0; visual < count(); ++visual) {
+    const int logical = logicalIndex(visual);
+    if (isSectionHidden(logical) || Group(logical).isEmpty()) continue;
+    // Only the first visible column of a run of the same group paints the band.
+    int previous = visual - 1;
+    while (previous >= 0 && isSectionHidden(logicalIndex(previous))) --previous;
+    if (previous >= 0 && Group(logicalIndex(previous)) == Group(logical)) continue;
+    const QRect band = GroupRect(logical, QRect(0, 0, 0, viewport()->height()));
+    if (band.intersects(event->rect())) PaintCell(&painter, band, Group(logical), logical, false);
+  }
 }
 
 }  // namespace fssreg::gui

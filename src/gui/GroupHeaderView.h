@@ -22,6 +22,7 @@ class GroupHeaderView : public QHeaderView {
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
   QSize sizeHint() const override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QString Group(int logical) const;

@@ -45,17 +45,17 @@ std::vector<GridColumn> TfomsPersonColumns() {
 
 std::vector<GridColumn> TfomsCaseColumns() {
   return {Col("SNPOL", QStringLiteral("Полис"), 120, false),
-          Col("NAME_LPU", QStringLiteral("Лечебное учреждение"), 190),
-          Col("NAIM", QStringLiteral("Вид мед.помощи"), 100),
+          Col("NAME_LPU", QStringLiteral("Лечебное учреждение"), 180),
+          Col("NAIM", QStringLiteral("Вид мед.помощи"), 92),
           Col("DATA_NL", QStringLiteral("Период лечения|C"), 78),
           Col("DATA_OL", QStringLiteral("Период лечения|По"), 78),
-          Col("KOD_D", QStringLiteral("Диагноз (МКБ-10)"), 80),
-          Sum("SUM_L", QStringLiteral("Стоимость лечения|ТФОМС"), 92),
-          Sum("SUM_S", QStringLiteral("Стоимость лечения|СМО"), 92),
-          Col("N_ST", QStringLiteral("Счет|Номер"), 70),
+          Col("KOD_D", QStringLiteral("Диагноз (МКБ-10)"), 70),
+          Sum("SUM_L", QStringLiteral("Стоимость лечения|ТФОМС"), 86),
+          Sum("SUM_S", QStringLiteral("Стоимость лечения|СМО"), 86),
+          Col("N_ST", QStringLiteral("Счет|Номер"), 56),
           Col("D_ST", QStringLiteral("Счет|Дата"), 78),
-          Col("NAME_SMO", QStringLiteral("Наименование СМО"), 150),
-          Check("LPU_REMOVE", QStringLiteral("Отказ ЛПУ"), 64)};
+          Col("NAME_SMO", QStringLiteral("Наименование СМО"), 130),
+          Check("LPU_REMOVE", QStringLiteral("Отказ ЛПУ"), 52)};
 }
 
 std::vector<GridColumn> SmoPersonColumns() {
@@ -71,16 +71,16 @@ std::vector<GridColumn> SmoCaseColumns() {
   return {Col("S_POL", QStringLiteral("Полис|Серия"), 60),
           Col("N_POL", QStringLiteral("Полис|Номер"), 110),
           ReadOnly(Col("NAME_LPU", QStringLiteral("Лечебное учреждение"), 180)),
-          Col("NAIM", QStringLiteral("Вид мед.помощи"), 95),
+          Col("NAIM", QStringLiteral("Вид мед.помощи"), 92),
           Col("DATA_NL", QStringLiteral("Период лечения|C"), 78),
           Col("DATA_OL", QStringLiteral("Период лечения|По"), 78),
-          Col("KOD_D", QStringLiteral("Диагноз (МКБ-10)"), 80),
+          Col("KOD_D", QStringLiteral("Диагноз (МКБ-10)"), 70),
           Sum("SUM_L", QStringLiteral("Стоимость лечения|ТФОМС"), 92, false),
-          Sum("SUM_S", QStringLiteral("Стоимость лечения|СМО"), 92),
-          Col("N_ST", QStringLiteral("Счет|Номер"), 70),
+          Sum("SUM_S", QStringLiteral("Стоимость лечения|СМО"), 112),
+          Col("N_ST", QStringLiteral("Счет|Номер"), 56),
           Col("D_ST", QStringLiteral("Счет|Дата"), 78),
           Check("OMS_UPLOAD2", QStringLiteral("Выгружено в ТФ ОМС"), 80),
-          Check("LPU_REMOVE", QStringLiteral("Отказ ЛПУ"), 64)};
+          Check("LPU_REMOVE", QStringLiteral("Отказ ЛПУ"), 52)};
 }
 
 std::vector<GridColumn> TfomsDetailColumns() {
@@ -93,7 +93,7 @@ std::vector<GridColumn> TfomsDetailColumns() {
 
 std::vector<GridColumn> SmoDetailColumns() {
   return {Col("LPU_NAME", QStringLiteral("Лечебное учреждение"), 190),
-          Col("NAIM", QStringLiteral("Вид мед.помощи"), 100),
+          Col("NAIM", QStringLiteral("Вид мед.помощи"), 92),
           Col("STARTD", QStringLiteral("C"), 78),
           Col("FINISH", QStringLiteral("По"), 78),
           Col("COST", QStringLiteral("Стоимость леч."), 96),
