@@ -1,0 +1,74 @@
+/* Register database: the procedures that store the persons and cases of FSS file #1.
+   The file is in the Windows code page (cp1251); statements end with "@". */
+
+CREATE EXCEPTION E_LOAD_MEDP 'Случай не сохранён'@
+
+SET TERM ^ @
+
+/* Registers a person reported by FSS. Names are kept upper-cased and trimmed,
+   the form in which the load looks the person up again; the same person with
+   the same accident date is registered once. The flags report what is missing:
+   err1 family name, err2 first name, err4 birth date, err7 accident date; err
+   is set when any of them is. */
+CREATE OR ALTER PROCEDURE ENTER_FSS_INS (
+  SS VARCHAR(14), FAM VARCHAR(40), IM VARCHAR(40), OT VARCHAR(40), W VARCHAR(1), DR DATE,
+  L_OGRN VARCHAR(15), L_NAMEF VARCHAR(250), L_POST VARCHAR(150), L_J VARCHAR(150),
+  SUBJ_1 VARCHAR(100), RAYON_1 VARCHAR(100), GORPG_1 VARCHAR(100), GOR_PG4_1 VARCHAR(100),
+  ULICA_1 VARCHAR(100), DOM_1 VARCHAR(30), INDEX_1 VARCHAR(6), L_POST_ID VARCHAR(15), L_ADRES VARCHAR(250),
+  SUBJ_2 VARCHAR(100), RAYON_2 VARCHAR(100), GORPG_2 VARCHAR(100), GOR_PG4_2 VARCHAR(100),
+  ULICA_2 VARCHAR(100), DOM_2 VARCHAR(30), INDEX_2 VARCHAR(6), L_TEL VARCHAR(40),
+  DATA_NS DATE, KOD_T INTEGER,
+  S_OGRN VARCHAR(15), S_NAME VARCHAR(150), S_POST VARCHAR(150), S_J VARCHAR(150),
+  SUBJ_3 VARCHAR(100), RAYON_3 VARCHAR(100), GORPG_3 VARCHAR(100), GOR_PG4_3 VARCHAR(100),
+  ULICA_3 VARCHAR(100), DOM_3 VARCHAR(30), INDEX_3 VARCHAR(6), S_POST_ID VARCHAR(15), S_ADRES VARCHAR(250),
+  SUBJ_4 VARCHAR(100), RAYON_4 VARCHAR(100), GORPG_4 VARCHAR(100), GOR_PG4_4 VARCHAR(100),
+  ULICA_4 VARCHAR(100), DOM_4 VARCHAR(30), INDEX_4 VARCHAR(6), S_TEL VARCHAR(40),
+  MONTHS SMALLINT, YEARS SMALLINT)
+RETURNS (ERR CHAR(1), ERR1 CHAR(1), ERR2 CHAR(1), ERR4 CHAR(1), ERR7 CHAR(1))
+AS
+DECLARE VARIABLE U_FAM VARCHAR(40);
+DECLARE VARIABLE U_IM VARCHAR(40);
+DECLARE VARIABLE U_OT VARCHAR(40);
+BEGIN
+  U_FAM = UPPER(TRIM(COALESCE(FAM, '')));
+  U_IM = UPPER(TRIM(COALESCE(IM, '')));
+  U_OT = UPPER(TRIM(COALESCE(OT, '')));
+  ERR1 = IIF(U_FAM = '', '1', '0');
+  ERR2 = IIF(U_IM = '', '1', '0');
+  ERR4 = IIF(DR IS NULL, '1', '0');
+  ERR7 = IIF(DATA_NS IS NULL, '1', '0');
+  ERR = IIF(ERR1 = '1' OR ERR2 = '1' OR ERR4 = '1' OR ERR7 = '1', '1', '0');
+  IF (ERR = '0' AND NOT EXISTS(SELECT 1 FROM ENTER_FSS E
+                               WHERE E.FAM = :U_FAM AND E.IM = :U_IM AND E.OT = :U_OT
+                                 AND E.DR = :DR AND E.DATA_NS = :DATA_NS)) THEN
+    INSERT INTO ENTER_FSS (SS, FAM, IM, OT, DR, KOD_T, DATA_NS, D_INS, MONTHS, YEARS, UPLOAD)
+    VALUES (:SS, :U_FAM, :U_IM, :U_OT, :DR, :KOD_T, :DATA_NS, CURRENT_DATE, :MONTHS, :YEARS, 0);
+END^
+
+/* Stores the case of a person registered by ENTER_FSS_INS. The organisation
+   and the insurer are given by their register numbers and kept by OGRN. A case
+   needs its first day of treatment and the date of the identity document; the
+   same case of the same person is stored once. */
+CREATE OR ALTER PROCEDURE LOAD_MEDP (
+  N_PP INTEGER, LPU_ID SMALLINT, SMO_ID VARCHAR(4), DATA_NL DATE, DIAG VARCHAR(7),
+  SUDL VARCHAR(10), NUDL VARCHAR(10), DUDL DATE, VUDL VARCHAR(150),
+  N_POL VARCHAR(16), S_POL VARCHAR(16), MONTHS SMALLINT, YEARS SMALLINT)
+AS
+DECLARE VARIABLE L_OGRN VARCHAR(15);
+DECLARE VARIABLE S_OGRN VARCHAR(15);
+BEGIN
+  IF (DATA_NL IS NULL) THEN EXCEPTION E_LOAD_MEDP 'Не заполнена дата начала лечения';
+  IF (DUDL IS NULL) THEN EXCEPTION E_LOAD_MEDP 'Не заполнена дата выдачи документа';
+  SELECT L.OGRN FROM LPU L WHERE L.LPU_ID = :LPU_ID INTO :L_OGRN;
+  SELECT S.OGRN FROM SMO S WHERE S.SMO_ID = :SMO_ID INTO :S_OGRN;
+  IF (NOT EXISTS(SELECT 1 FROM MEDP M
+                 WHERE M.N_PP = :N_PP AND M.DATA_NL = :DATA_NL AND M.KOD_D IS NOT DISTINCT FROM :DIAG)) THEN
+    INSERT INTO MEDP (N_PP, L_OGRN, S_OGRN, DATA_NL, KOD_D, SUDL, NUDL, DUDL, VUDL, N_POL, S_POL,
+                      FSS_CHECK, MONTHS, YEARS)
+    VALUES (:N_PP, :L_OGRN, :S_OGRN, :DATA_NL, :DIAG, :SUDL, :NUDL, :DUDL, :VUDL, :N_POL, :S_POL,
+            0, :MONTHS, :YEARS);
+END^
+
+SET TERM @ ^
+
+COMMIT@

@@ -1,0 +1,58 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+#include "util/Ini.h"
+
+namespace fssreg {
+
+// FSS.ini cannot be read or is not a profile text file (for instance a binary or UTF-16 file).
+struct ConfigError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The configuration file FSS.ini of the program directory. The Options values
+// are read once, on construction, and stay fixed for the run; the year
+// sections are looked up in the file as it is at the moment of the call.
+// Nothing is ever written back.
+class Config {
+ public:
+  static constexpr const char* kFileName = "FSS.ini";
+  static constexpr const char* kDefaultRunMode = "TFOMS";
+  static constexpr const char* kDefaultPolis = "e:\\Enter";
+
+  // The path of FSS.ini in `programDir`.
+  static std::string PathIn(const std::string& programDir);
+
+  // Reads `path`. Throws ConfigError when the file cannot be read or holds NUL bytes.
+  explicit Config(const std::string& path);
+
+  const std::string& Path() const { return ini_.Path(); }
+  // Options/FSSDb: the register's connection string, empty when absent.
+  const std::string& FssDb() const { return fssDb_; }
+  // Options/RunMode exactly as read (not trimmed), "TFOMS" when absent.
+  const std::string& RunModeText() const { return runMode_; }
+  // The register test: Options/RunMode read with an empty default, trimmed, equals "TFOMS".
+  bool RegisterTest() const { return registerTest_; }
+  // Options/Polis: the folder of the insured-persons register tables.
+  const std::string& Polis() const { return polis_; }
+
+  // The year section "[YYYY]" exists in the file as it is now.
+  bool YearSectionExists(int year) const;
+  // StacDb / PolDb of a year section, empty when absent.
+  std::string StacDb(int year) const;
+  std::string PolDb(int year) const;
+
+ private:
+  // The file as it is now; a file gone or unreadable since start-up reads as empty.
+  void Refresh() const;
+
+  mutable IniFile ini_;
+  mutable bool readable_ = true;
+  std::string fssDb_;
+  std::string runMode_;
+  bool registerTest_ = false;
+  std::string polis_;
+};
+
+}  // namespace fssreg

@@ -1,0 +1,288 @@
+#include "core/TDM.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "fb/DbError.h"
+
+namespace fssreg {
+
+namespace {
+
+// The register's fixed login; not a configuration key.
+constexpr const char* kUser = "SYSDBA";
+constexpr const char* kPassword = "qopnutvex";
+
+constexpr const char* kNoConfigText = "Не найден файл настроек FSS.ini. Приложение будет закрыто";
+constexpr const char* kConnectFailedText = "Ошибка подключения.Проверьте правильность путей в файле FSS.ini";
+constexpr const char* kUnknownSmoText =
+    "Страховая компания с кодом \"%s\" не найдена. \n\rПроверьте правильность заполнения параметра RunMode в "
+    "файле Fss.ini";
+
+void SetLogin(fb::Connection& connection, bool withRole) {
+  connection.SetParam("user_name", kUser);
+  connection.SetParam("password", kPassword);
+  connection.SetParam("lc_ctype", "WIN1251");
+  if (withRole) connection.SetParam("sql_role_name", "");
+}
+
+void ShowError(Ui& ui, const std::string& text) { ui.Message(MessageIcon::Error, kTitleError, text); }
+
+}  // namespace
+
+TDM::TDM()
+    : FSS_t_read(dbFSS, fb::TransactionKind::Read),
+      FSS_t_write(dbFSS, fb::TransactionKind::Write),
+      tr_stac_read(stacBase, fb::TransactionKind::Read),
+      tr_pol_read(polBase, fb::TransactionKind::Read),
+      Tree(FSS_t_read,
+           "select * from tree t\n"
+           "order by t.years desc,t.months asc"),
+      MONTHS(FSS_t_read,
+             "select * from months \n"
+             "order by id"),
+      Enter_fss(FSS_t_read,
+                "select distinct e.id,e.ss,e.fam,e.im,e.ot,e.dr,c.naim,e.data_ns,e.d_ins from enter_fss e\n"
+                " join medp m on m.n_pp=e.id\n"
+                " left join cs_type c on c.code=e.kod_t\n"
+                "where e.years=:years @@months@\n"
+                "order by e.fam,e.im,e.ot,e.dr"),
+      MedP(FSS_t_read,
+           "select m.id, trim(m.s_pol)||' '||trim(m.n_pol) as snpol,l.name as name_lpu,\n"
+           "       mt.naim,m.data_nl,m.data_ol,m.kod_d,m.sum_l,m.sum_s,\n"
+           "       s.name as name_smo,fss_check,m.fss_upload,m.smo_upload,\n"
+           "       m.n_st,m.d_st,m.lpu_remove from medp m\n"
+           " left join lpu l on m.l_ogrn=l.ogrn\n"
+           " left join medp_t mt on m.type_h=mt.id\n"
+           " left join smo s on m.s_ogrn=s.ogrn\n"
+           "where m.n_pp=:id --and m.years=:years @@months@"),
+      Enter_smo(FSS_t_read,
+                "select distinct e.n_pp,e.fam,e.im,e.ot,e.data_ns,e.d_ins,e.dr from enter_smo e\n"
+                " join medp m on m.n_pp=e.n_pp\n"
+                "where m.years=:years @@months@\n"
+                "order by e.fam,e.im,e.ot,e.dr"),
+      Medp2(FSS_t_read,
+            "select m.*,l.name as name_lpu from medp m\n"
+            " left join lpu l on m.l_ogrn=l.ogrn \n"
+            "where m.n_pp=:n_pp and m.years=:years @@months@"),
+      type_h(FSS_t_read,
+             "SELECT\n"
+             "    ID,\n"
+             "    NAIM,\n"
+             "    FNAIM\n"
+             "FROM\n"
+             "    MEDP_T "),
+      findedusl(
+          FSS_t_read,
+          "select l.name lpu_name, mt.naim, f.startd, f.finish, f.diag, f.cost, f.cost_tfoms, f.selected "
+          "from findeduslug f\n"
+          "join lpu l on l.lpu_id=f.lpu_id\n"
+          "join medp_t mt on mt.id=f.vidpom\n"
+          "where f.medp_id=:id"),
+      SMO_ex(FSS_t_read,
+             "select s.smo_id from smo s\n"
+             " where s.smo_id=:code"),
+      SMO(FSS_t_read,
+          "select smo_id,name,ogrn from smo\n"
+          "order by smo_id"),
+      RecSMO(FSS_t_read, "select s.smo_id,s.fname,s.head,s.buh from smo s where s.smo_id=:smo_id") {
+  SetLogin(dbFSS, true);
+  SetLogin(stacBase, false);
+  SetLogin(polBase, false);
+
+  Enter_fss.SetUpdateTransaction(FSS_t_write);
+  Enter_fss.SetDeleteSql("delete from enter_fss where id=:old_id");
+
+  Medp2.SetUpdateTransaction(FSS_t_write);
+  Medp2.SetUpdateSql(
+      "update medp set S_POL=:S_POL, N_POL=:N_POL, TYPE_H=:TYPE_H, DATA_NL=:DATA_NL, DATA_OL=:DATA_OL,\n"
+      "  KOD_D=:KOD_D, SUM_L=:SUM_L, SUM_S=:SUM_S, N_ST=:N_ST, D_ST=:D_ST, OMS_UPLOAD2=:OMS_UPLOAD2,\n"
+      "  OMS_UPLOAD=:OMS_UPLOAD, LPU_REMOVE=:LPU_REMOVE\n"
+      "where ID=:OLD_ID");
+  Medp2.SetCommitOnPost(true);
+
+  RecSMO.SetUpdateTransaction(FSS_t_write);
+  RecSMO.SetUpdateSql("update smo set FNAME=:FNAME, HEAD=:HEAD, BUH=:BUH where SMO_ID=:OLD_SMO_ID");
+  RecSMO.SetCommitOnPost(true);
+
+  Tree.SetAfterScroll([this] { TreeAfterScroll(); });
+  Enter_fss.SetAfterScroll([this] {
+    Enter_fssAfterScroll();
+    Enter_fssDSDataChange();
+  });
+  Enter_smo.SetAfterScroll([this] {
+    Enter_smoAfterScroll();
+    Enter_smoDSDataChange();
+  });
+}
+
+TDM::~TDM() = default;
+
+const Config& TDM::GetConfig() const {
+  if (!config_) throw std::logic_error("the configuration is read at start-up");
+  return *config_;
+}
+
+bool TDM::Start(const std::string& programDir, Ui& ui) {
+  const std::string path = Config::PathIn(programDir);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    ShowError(ui, kNoConfigText);
+    return false;
+  }
+  try {
+    config_.emplace(path);
+  } catch (const ConfigError& e) {
+    ShowError(ui, std::string("Файл настроек FSS.ini не удалось прочитать (") + e.what() +
+                      "). Приложение будет закрыто");
+    return false;
+  }
+  runMode_ = RunMode(config_->RunModeText());
+
+  if (dbFSS.IsOpen()) dbFSS.Close();
+  dbFSS.SetDatabaseName(config_->FssDb());
+  try {
+    // An empty name would not name a database at all.
+    if (config_->FssDb().empty()) throw fb::DbError("no database name");
+    dbFSS.Open();
+  } catch (const std::exception&) {
+    ShowError(ui, kConnectFailedText);
+    return false;
+  }
+
+  try {
+    MONTHS.Open();
+    MONTHS.FetchAll();
+    Tree.Open();
+    Tree.FetchAll();
+  } catch (const std::exception& e) {
+    // A database that is no register: its own text, and the program ends.
+    ShowError(ui, e.what());
+    dbFSS.Close();
+    return false;
+  }
+
+  if (config_->RegisterTest()) PrepareRegisterTables();
+  return true;
+}
+
+void TDM::PrepareRegisterTables() {
+  // The insured-persons register tables are configured here once the DBF layer offers them.
+}
+
+bool TDM::CheckSmoCode(Ui& ui) {
+  if (!runMode_.IsSmoPrefix()) return true;
+  const std::string& code = runMode_.SmoCode();
+  bool found = false;
+  try {
+    SMO_ex.Close();
+    SMO_ex.SetParam("code", code);
+    SMO_ex.Open();
+    found = !SMO_ex.IsEmpty();
+  } catch (const std::exception& e) {
+    ShowError(ui, e.what());
+    dbFSS.Close();
+    return false;
+  }
+  if (!found) {
+    std::string text = kUnknownSmoText;
+    text.replace(text.find("%s"), 2, code);
+    SMO_ex.Close();
+    ShowError(ui, text);
+    dbFSS.Close();
+    return false;
+  }
+  SMO_ex.Close();
+  return true;
+}
+
+bool TDM::SelectTreeRow(int recNo) {
+  if (!Tree.IsOpen() || recNo < 0 || recNo >= Tree.RecordCount()) return false;
+  Tree.MoveTo(recNo);
+  return true;
+}
+
+bool TDM::SelectPeriod(int year, std::optional<int> month) {
+  if (!Tree.IsOpen()) return false;
+  const int years = Tree.FieldIndex("YEARS");
+  const int months = Tree.FieldIndex("MONTHS");
+  for (int i = 0; i < Tree.RecordCount(); ++i) {
+    const Value& y = Tree.Cell(i, years);
+    const Value& m = Tree.Cell(i, months);
+    if (y.IsNull() || y.AsInt() != year) continue;
+    if (month ? (!m.IsNull() && m.AsInt() == *month) : m.IsNull()) return SelectTreeRow(i);
+  }
+  return false;
+}
+
+std::string TDM::TreeMonthsSlot(const char* alias) const {
+  const Value& months = Tree.FieldByName("MONTHS");
+  if (months.IsNull()) return "";
+  return std::string("and ") + alias + ".months=" + std::to_string(months.AsInt());
+}
+
+void TDM::TreeAfterScroll() {
+  const Value years = Tree.FieldByName("YEARS");
+
+  Enter_fss.Close();
+  Enter_fss.SetParam("years", years);
+  Enter_fss.SetSlot("months", TreeMonthsSlot("e"));
+  Enter_fss.Open();
+  Enter_fss.FetchAll();
+  if (Enter_fss.IsEmpty()) MedP.Close();
+
+  Enter_smo.Close();
+  Enter_smo.SetParam("years", years);
+  Enter_smo.SetSlot("months", TreeMonthsSlot("m"));
+  Enter_smo.Open();
+  if (Enter_smo.IsEmpty()) Medp2.Close();
+  UpdatePrintMenu();
+}
+
+void TDM::Enter_fssAfterScroll() {
+  MedP.Close();
+  MedP.SetParam("id", Enter_fss.FieldByName("ID"));
+  MedP.Open();
+}
+
+void TDM::Enter_smoAfterScroll() {
+  Medp2.Close();
+  Medp2.SetParam("n_pp", Enter_smo.FieldByName("N_PP"));
+  Medp2.SetParam("years", Tree.FieldByName("YEARS"));
+  Medp2.SetSlot("months", TreeMonthsSlot("m"));
+  Medp2.Open();
+}
+
+std::string TDM::Medp2Naim(int recNo) {
+  const int typeField = Medp2.FieldIndex("TYPE_H");
+  if (typeField < 0 || recNo < 0 || recNo >= Medp2.RecordCount()) return "";
+  const Value& typeH = Medp2.Cell(recNo, typeField);
+  if (typeH.IsNull()) return "";
+  if (!type_h.IsOpen()) type_h.Open();
+  const int id = type_h.FieldIndex("ID");
+  const int naim = type_h.FieldIndex("NAIM");
+  for (int i = 0; i < type_h.RecordCount(); ++i)
+    if (type_h.Cell(i, id).AsText() == typeH.AsText()) return type_h.Cell(i, naim).AsText();
+  return "";
+}
+
+void TDM::SetPrintMenuListener(std::function<void(bool)> listener) {
+  printMenuListener_ = std::move(listener);
+  if (printMenuListener_) printMenuListener_(printMenuEnabled_);
+}
+
+void TDM::Enter_fssDSDataChange() {
+  if (runMode_.IsTfoms()) UpdatePrintMenu();
+}
+
+void TDM::Enter_smoDSDataChange() {
+  if (!runMode_.IsTfoms()) UpdatePrintMenu();
+}
+
+void TDM::UpdatePrintMenu() {
+  const fb::Query& list = runMode_.IsTfoms() ? Enter_fss : Enter_smo;
+  printMenuEnabled_ = list.IsOpen() && !list.IsEmpty();
+  if (printMenuListener_) printMenuListener_(printMenuEnabled_);
+}
+
+}  // namespace fssreg

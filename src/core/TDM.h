@@ -1,0 +1,112 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/Config.h"
+#include "core/RunMode.h"
+#include "core/Ui.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+
+namespace fssreg {
+
+// The data module: the single owner of the program's connections,
+// transactions and the shared datasets of the main window, and of their
+// logic (the period filter, the two case details, the print-menu state).
+// Workflows set parameters on these objects, open or execute them and read
+// the results. Created first, before any window; destroyed last.
+//
+// Only the user-interface thread touches it. Database errors inside a dataset
+// operation reach the caller.
+class TDM {
+ public:
+  TDM();
+  ~TDM();
+  TDM(const TDM&) = delete;
+  TDM& operator=(const TDM&) = delete;
+
+  // --- start-up ---
+  // Reads FSS.ini of `programDir`, connects the register, opens MONTHS and
+  // Tree and, when the register test holds, prepares the insured-persons
+  // register tables. On a failure shows the system's message through `ui`
+  // and returns false: the program must end and nothing after it runs.
+  bool Start(const std::string& programDir, Ui& ui);
+  // In SMO mode (the SMO prefix test) checks that the SMO code is an insurer
+  // of table smo; when it is not, shows the message, closes the register
+  // connection and returns false: the program must end.
+  bool CheckSmoCode(Ui& ui);
+  // Prepares the three insured-persons register tables (polis, archive,
+  // contract) from Options/Polis, leaving them closed; called by Start in
+  // TFOMS mode only.
+  void PrepareRegisterTables();
+
+  // The configuration read by Start (std::logic_error before it).
+  const Config& GetConfig() const;
+  // The run mode (Options/RunMode, "TFOMS" when absent), fixed for the run.
+  const RunMode& GetRunMode() const { return runMode_; }
+
+  // --- connections and transactions ---
+  fb::Connection dbFSS;         // the register
+  fb::Connection stacBase;      // the year's hospital treatment database, connected per year
+  fb::Connection polBase;       // the year's polyclinic treatment database, connected per year
+  fb::Transaction FSS_t_read;   // read, nowait, rec_version, read_committed: every select on the register
+  fb::Transaction FSS_t_write;  // write, nowait, concurrency: every change to the register
+  fb::Transaction tr_stac_read;
+  fb::Transaction tr_pol_read;
+
+  // --- shared datasets of the main window ---
+  fb::Query Tree;       // the period tree: year nodes (MONTHS null) before their month nodes
+  fb::Query MONTHS;     // the month list, all rows fetched
+  fb::Query Enter_fss;  // TFOMS persons of the period having at least one case (:years, @@months@)
+  fb::Query MedP;       // every case of the current Enter_fss person (:id)
+  fb::Query Enter_smo;  // SMO persons having a case in the period (:years, @@months@)
+  fb::Query Medp2;      // the SMO cases of the current Enter_smo person in the period; each post committed
+  fb::Query type_h;     // kinds of care, the lookup of Medp2's NAIM
+  fb::Query findedusl;  // services found for a case (:id)
+  fb::Query SMO_ex;     // the SMO code check (:code)
+  fb::Query SMO;        // the insurer list, all rows fetched
+  fb::Query RecSMO;     // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
+
+  // --- period tree ---
+  // Makes row `recNo` of Tree current, which runs the period filter. False when out of range.
+  bool SelectTreeRow(int recNo);
+  // Makes the node of `year` (month empty) or of its `month` current. False when there is none.
+  bool SelectPeriod(int year, std::optional<int> month);
+  // The period filter: re-opens Enter_fss and Enter_smo for the current Tree
+  // row (a year node: the whole year; a month node: that month). Runs at each
+  // move of Tree; workflows call it to refresh the lists after a load.
+  void TreeAfterScroll();
+  // The TFOMS case detail: MedP re-opened for the current Enter_fss person (all their cases).
+  void Enter_fssAfterScroll();
+  // The SMO case detail: Medp2 re-opened for the current Enter_smo person and the Tree period.
+  void Enter_smoAfterScroll();
+  // The kind-of-care name of a Medp2 row (the looked-up field NAIM); empty when unknown.
+  std::string Medp2Naim(int recNo);
+
+  // --- print menu (N7 "Печать всех", N8 "Печать отмеченных") ---
+  // Enabled exactly when the person list of the run mode has a row: Enter_fss
+  // in TFOMS mode (TFOMS test), Enter_smo otherwise.
+  bool PrintMenuEnabled() const { return printMenuEnabled_; }
+  // Called with the new state at every data change of the two person lists.
+  void SetPrintMenuListener(std::function<void(bool)> listener);
+  void Enter_fssDSDataChange();
+  void Enter_smoDSDataChange();
+
+  // --- insurer requisites ---
+  // A new RecSMO row is refused silently: always false, nothing changes.
+  bool RecSMONewRecord() { return false; }
+
+ private:
+  // "and <alias>.months=N" for a month node of Tree, empty for a year node.
+  std::string TreeMonthsSlot(const char* alias) const;
+  void UpdatePrintMenu();
+
+  std::optional<Config> config_;
+  RunMode runMode_;
+  bool printMenuEnabled_ = false;
+  std::function<void(bool)> printMenuListener_;
+};
+
+}  // namespace fssreg

@@ -1,0 +1,167 @@
+#include "dbf/NtxIndex.h"
+
+#include <filesystem>
+
+#include "dbf/DbfError.h"
+#include "dbf/NtxFormat.h"
+#include "dbf/XbaseRawRecord.h"
+
+namespace fssreg {
+namespace {
+
+// Deeper than any tree a 32-bit record count can need; a path this long is a cycle.
+constexpr size_t kMaxDepth = 64;
+// A key must leave room in a page for the count, two offsets and one item.
+constexpr size_t kMaxKeySize = ntx::kPageSize - 2 - 4 - ntx::kItemKey;
+
+std::string TagNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+}  // namespace
+
+NtxIndex::NtxIndex(std::string path, const std::vector<XbaseField>& fields, std::string_view blankRecord)
+    : path_(std::move(path)), tagName_(TagNameOf(path_)) {
+  if (!std::filesystem::exists(path_)) throw DbfError("Cannot find file " + path_);
+  file_ = std::fopen(path_.c_str(), "rb");
+  if (!file_) throw DbfError("Access denied to file " + path_);
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // one read per page, nothing kept between seeks
+  try {
+    std::array<unsigned char, ntx::kPageSize> header{};
+    if (std::fread(header.data(), 1, header.size(), file_) != header.size())
+      throw DbfError("Error on Read of file " + path_);
+    keySize_ = ntx::ReadU16(&header[ntx::kKeySize]);
+    decimals_ = ntx::ReadU16(&header[ntx::kKeyDecimals]);
+    root_ = ntx::ReadU32(&header[ntx::kRootOffset]);
+    descending_ = ((header[ntx::kDescendingFlag] | header[ntx::kClipperDescendingFlag]) & 1) != 0;
+    if (keySize_ == 0 || keySize_ > kMaxKeySize) Corrupt();
+    const auto* text = reinterpret_cast<const char*>(&header[ntx::kKeyExpression]);
+    size_t length = 0;
+    while (length < ntx::kKeyExpressionSize && text[length] != '\0') ++length;
+    expression_.emplace(std::string(text, length), fields);
+    keyType_ = NtxKeyTypeOf(expression_->Evaluate(XbaseRawRecord(fields, blankRecord)));
+  } catch (...) {
+    std::fclose(file_);
+    throw;
+  }
+}
+
+NtxIndex::~NtxIndex() { std::fclose(file_); }
+
+void NtxIndex::Corrupt() const { throw DbfError("Index file " + path_ + " is corrupt"); }
+
+std::string NtxIndex::KeyOf(const XbaseRecord& record) const { return KeyOf(expression_->Evaluate(record)); }
+
+std::string NtxIndex::KeyOf(const XbaseValue& value) const {
+  return NormaliseNtxKey(value, keyType_, keySize_, decimals_);
+}
+
+// Reads the page at `offset` onto the path. The page's count and item
+// offsets are checked here, so that later reads of its items stay inside it.
+void NtxIndex::PushPage(uint32_t offset) {
+  if (offset < ntx::kPageSize || offset % ntx::kPageSize != 0) Corrupt();
+  if (frames_.size() >= kMaxDepth) Corrupt();
+  for (const Frame& f : frames_)
+    if (f.offset == offset) Corrupt();  // a child pointing back up the path
+  CountPageOfWalk();
+  Frame& f = frames_.emplace_back();
+  f.offset = offset;
+  f.index = 0;
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+      std::fread(f.page.data(), 1, f.page.size(), file_) != f.page.size()) {
+    frames_.pop_back();
+    Corrupt();
+  }
+  ++pagesRead_;
+  f.count = ntx::ReadU16(&f.page[ntx::kPageCount]);
+  if (ntx::kPageOffsets + 2 * (static_cast<size_t>(f.count) + 1) > ntx::kPageSize) Corrupt();
+  for (size_t i = 0; i <= f.count; ++i) {
+    const size_t end = ItemOffset(f, i) + (i < f.count ? ntx::kItemKey + keySize_ : ntx::kItemRecord);
+    if (end > ntx::kPageSize) Corrupt();
+  }
+}
+
+// Every page is entered once in a walk of a sound tree; more entries than the
+// file has pages means child pointers that share or revisit pages.
+void NtxIndex::CountPageOfWalk() {
+  if (++walkPages_ <= walkPageLimit_) return;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path_, ec);
+  walkPageLimit_ = ec ? 0 : size / ntx::kPageSize;
+  if (walkPages_ > walkPageLimit_) Corrupt();
+}
+
+uint32_t NtxIndex::ItemOffset(const Frame& f, size_t item) const {
+  return ntx::ReadU16(&f.page[ntx::kPageOffsets + 2 * item]);
+}
+
+uint32_t NtxIndex::Child(const Frame& f, size_t item) const {
+  return ntx::ReadU32(&f.page[ItemOffset(f, item) + ntx::kItemChild]);
+}
+
+std::string_view NtxIndex::ItemKey(const Frame& f, size_t item) const {
+  const auto* key = reinterpret_cast<const char*>(&f.page[ItemOffset(f, item) + ntx::kItemKey]);
+  return TrimNtxKey(std::string_view(key, keySize_));
+}
+
+void NtxIndex::DescendLeftmost(uint32_t offset) {
+  PushPage(offset);
+  while (IsBranch(frames_.back())) {
+    const uint32_t child = Child(frames_.back(), 0);
+    PushPage(child);
+  }
+}
+
+// Climbs from a page whose items are used up to the first ancestor that still
+// has an entry to show; false when the walk is over.
+bool NtxIndex::SettleOnEntry() {
+  while (!frames_.empty() && frames_.back().index >= frames_.back().count) frames_.pop_back();
+  return !frames_.empty();
+}
+
+bool NtxIndex::First() {
+  frames_.clear();
+  walkPages_ = 0;
+  DescendLeftmost(root_);
+  return SettleOnEntry();
+}
+
+bool NtxIndex::Next() {
+  if (frames_.empty()) return false;
+  Frame& f = frames_.back();
+  ++f.index;
+  if (IsBranch(f)) {
+    const uint32_t child = Child(f, f.index);
+    if (child == 0) Corrupt();
+    DescendLeftmost(child);
+  }
+  return SettleOnEntry();
+}
+
+bool NtxIndex::Seek(std::string_view searchKey) {
+  frames_.clear();
+  walkPages_ = 0;
+  uint32_t offset = root_;
+  for (;;) {
+    PushPage(offset);
+    Frame& f = frames_.back();
+    size_t i = 0;
+    while (i < f.count && CompareNtxKeys(searchKey, ItemKey(f, i), descending_) > 0) ++i;
+    f.index = static_cast<uint16_t>(i);
+    if (!IsBranch(f)) break;
+    offset = Child(f, i);
+    if (offset == 0) Corrupt();
+  }
+  return SettleOnEntry();
+}
+
+uint32_t NtxIndex::RecordNumber() const {
+  const Frame& f = frames_.back();
+  return ntx::ReadU32(&f.page[ItemOffset(f, f.index) + ntx::kItemRecord]);
+}
+
+std::string_view NtxIndex::Key() const { return ItemKey(frames_.back(), frames_.back().index); }
+
+bool NtxIndex::CurrentMatches(std::string_view searchKey) const {
+  return !frames_.empty() && CompareNtxKeys(searchKey, Key(), descending_) == 0;
+}
+
+}  // namespace fssreg
