@@ -147,8 +147,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (editable_ && index.isValid() && !columns_[index.column()].readOnly && fieldIndex_[index.column()] >= 0 &&
-      !lookups_[index.column()])
+  if (editable_ && index.isValid() && !columns_[index.column()].readOnly &&
+      fieldIndex_[index.column()] >= 0 && !lookups_[index.column()])
     flags |= Qt::ItemIsEditable;
   return flags;
 }

@@ -1,7 +1,7 @@
 #include "gui/GroupHeaderView.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionHeader>
 
@@ -129,7 +129,8 @@ void GroupHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
     PaintCell(painter, rect, Title(logicalIndex), logicalIndex, true);
   } else {
     // The lower half holds the column's own title; the band above is painted once per group.
-    const QRect lower(rect.left(), rect.top() + rect.height() / 2, rect.width(), rect.height() - rect.height() / 2);
+    const QRect lower(rect.left(), rect.top() + rect.height() / 2, rect.width(),
+                      rect.height() - rect.height() / 2);
     PaintCell(painter, lower, Title(logicalIndex), logicalIndex, true);
   }
   painter->restore();

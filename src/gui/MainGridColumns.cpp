@@ -76,7 +76,7 @@ std::vector<GridColumn> SmoCaseColumns() {
           Col("DATA_OL", QStringLiteral("Период лечения|По"), 78),
           Col("KOD_D", QStringLiteral("Диагноз (МКБ-10)"), 70),
           Sum("SUM_L", QStringLiteral("Стоимость лечения|ТФОМС"), 92, false),
-          Sum("SUM_S", QStringLiteral("Стоимость лечения|СМО"), 112),
+          Sum("SUM_S", QStringLiteral("Стоимость лечения|СМО"), 132),
           Col("N_ST", QStringLiteral("Счет|Номер"), 56),
           Col("D_ST", QStringLiteral("Счет|Дата"), 78),
           Check("OMS_UPLOAD2", QStringLiteral("Выгружено в ТФ ОМС"), 80),

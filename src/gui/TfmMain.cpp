@@ -106,24 +106,30 @@ TfmMain::~TfmMain() {
 void TfmMain::BuildTfomsPage(QWidget* page) {
   toolPanel_ = new ToolPanel("toolPanel", 57, page);
   toolPanel_->AddButton("RzBitBtn1", {"Загрузить", "из файла", "№1 от ФСС"},
-                        {"Загрузить данные от ФСС", "(файл RT99000YYMMDD.dbf)"}, Icon(QStyle::SP_DialogOpenButton));
+                        {"Загрузить данные от ФСС", "(файл RT99000YYMMDD.dbf)"},
+                        Icon(QStyle::SP_DialogOpenButton));
   toolPanel_->AddButton("btSaveSMO1", {"Выгрузить ", "файл №1 ", "для СМО"},
                         {"Получить файл для СМО", "(fss_mmyy.dbf)"}, Icon(QStyle::SP_DialogSaveButton));
-  toolPanel_->AddButton("btSearch", {"Поиск ", "оказанной ", "мед.помощи"},
-                        {"Поиск случаев оказанной медицинской помощи", "за выбранный год"},
-                        Icon(QStyle::SP_FileDialogContentsView))
+  toolPanel_
+      ->AddButton("btSearch", {"Поиск ", "оказанной ", "мед.помощи"},
+                  {"Поиск случаев оказанной медицинской помощи", "за выбранный год"},
+                  Icon(QStyle::SP_FileDialogContentsView))
       ->setEnabled(false);
-  toolPanel_->AddButton("btFSSUpload", {"Выгрузить ", "файл для ", "ФСС"},
-                        {"Выгрузить файл оказанной медицинской помощи", "(RS99000YYMMDD.dbf)"},
-                        Icon(QStyle::SP_DialogSaveButton))
+  toolPanel_
+      ->AddButton("btFSSUpload", {"Выгрузить ", "файл для ", "ФСС"},
+                  {"Выгрузить файл оказанной медицинской помощи", "(RS99000YYMMDD.dbf)"},
+                  Icon(QStyle::SP_DialogSaveButton))
       ->setEnabled(false);
-  toolPanel_->AddButton("RzBitBtn4", {"Загрузить ", "из файла ", "№2 от ФСС"},
-                        {"Загрузить данные от ФСС", "(файл PR99000YYMMDD.dbf)"}, Icon(QStyle::SP_DialogOpenButton))
+  toolPanel_
+      ->AddButton("RzBitBtn4", {"Загрузить ", "из файла ", "№2 от ФСС"},
+                  {"Загрузить данные от ФСС", "(файл PR99000YYMMDD.dbf)"}, Icon(QStyle::SP_DialogOpenButton))
       ->setEnabled(false);
   toolPanel_->AddButton("btSaveSMO2", {"Выгрузить ", "файл №2 ", "для СМО"},
-                        {"Получить файл для СМО", "(medp_XXXX_fss_mmyy.dbf)"}, Icon(QStyle::SP_DialogSaveButton));
+                        {"Получить файл для СМО", "(medp_XXXX_fss_mmyy.dbf)"},
+                        Icon(QStyle::SP_DialogSaveButton));
   toolPanel_->AddButton("RzBitBtn5", {"Загрузить ", "из файла от ", "СМО"},
-                        {"Загрузить данные от СМО", "(файл opl_XXXX_mmyy.dbf)"}, Icon(QStyle::SP_DialogOpenButton));
+                        {"Загрузить данные от СМО", "(файл opl_XXXX_mmyy.dbf)"},
+                        Icon(QStyle::SP_DialogOpenButton));
   toolPanel_->AddSpacer();
   toolPanel_->AddButton("RzBitBtn6", {}, {"Контроль записей"}, Icon(QStyle::SP_DialogApplyButton));
 
@@ -164,8 +170,8 @@ void TfmMain::BuildTfomsPage(QWidget* page) {
 
 void TfmMain::BuildSmoPage(QWidget* page) {
   rzPanel2_ = new ToolPanel("RzPanel2", 57, page);
-  rzPanel2_->AddButton("RzBitBtn2", {"Загрузить из ", "файла от ", "ТФОМС"}, {"Загрузить данные из файла от ТФОМС"},
-                       Icon(QStyle::SP_DialogOpenButton));
+  rzPanel2_->AddButton("RzBitBtn2", {"Загрузить из ", "файла от ", "ТФОМС"},
+                       {"Загрузить данные из файла от ТФОМС"}, Icon(QStyle::SP_DialogOpenButton));
   rzPanel2_->AddButton("RzBitBtn3", {"Выгрузить ", "файл для ", "ТФОМС"}, {"Получить файл для ТФОМС"},
                        Icon(QStyle::SP_DialogSaveButton));
 

@@ -95,7 +95,7 @@ TEST_F(MainWindow, RunModeChoosesPageAndMenus) {
     bool n4, n9n11;
   };
   const Case cases[] = {
-      {"", 0, false, true},                // absent: TFOMS
+      {"", 0, false, true},  // absent: TFOMS
       {"RunMode=TFOMS", 0, false, true},
       {"RunMode=smo_1234", 1, true, false},  // the prefix test ignores case
       {"RunMode=XYZ", 0, true, false},       // TFOMS page, but not the TFOMS test
@@ -133,11 +133,13 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
   ASSERT_TRUE(Start("RunMode=TFOMS"));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Регистр лиц, получивших повреждения здоровья вследствие "
                                                   "тяжелых несчастных случаев на производстве"));
-  for (const char* name : {"btSearch", "btFSSUpload", "RzBitBtn4"}) EXPECT_FALSE(Child<QToolButton>(name)->isEnabled());
+  for (const char* name : {"btSearch", "btFSSUpload", "RzBitBtn4"})
+    EXPECT_FALSE(Child<QToolButton>(name)->isEnabled());
   for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn5", "RzBitBtn6"})
     EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
-  EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(), QStringLiteral("Получить файл для СМО\n(fss_mmyy.dbf)"));
+  EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
+            QStringLiteral("Получить файл для СМО\n(fss_mmyy.dbf)"));
   EXPECT_EQ(Child<QWidget>("DBTree")->width(), 121);
   EXPECT_TRUE(Child<QLabel>("panelV")->text().startsWith(QStringLiteral("v.")));
   EXPECT_TRUE(Child<QLabel>("panelV")->text().contains(QStringLiteral(" от ")));
@@ -307,9 +309,10 @@ TEST_F(MainWindow, RowDetailOfATfomsCaseListsItsFoundServices) {
     f.AddReferences(kYear);
     const int p = f.AddTfomsPerson("Морозов", "Дмитрий", "Сергеевич", Date::FromYmd(1965, 3, 3), kYear, 9);
     caseId = f.AddCase(p, kYear, 9, 77700, true);
-    fb::Query add(f.Transaction(),
-                  "insert into findeduslug (medp_id, vidpom, startd, finish, diag, cost, cost_tfoms, lpu_id, selected)"
-                  " values (:id, '1', '2013-09-01', '2013-09-05', 'S72.0', 100, 120, 1, 1)");
+    fb::Query add(
+        f.Transaction(),
+        "insert into findeduslug (medp_id, vidpom, startd, finish, diag, cost, cost_tfoms, lpu_id, selected)"
+        " values (:id, '1', '2013-09-01', '2013-09-05', 'S72.0', 100, 120, 1, 1)");
     add.SetParam("id", caseId);
     add.Execute();
   });
