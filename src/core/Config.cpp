@@ -16,12 +16,12 @@ constexpr const char* kOptions = "Options";
 // then hands the path to the INI reader.
 IniFile ReadIni(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw ConfigError(path + " is a folder, not a file");
+  if (std::filesystem::is_directory(path, ec)) throw ConfigError(path + ": это папка, а не файл");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ConfigError("cannot read " + path);
+  if (!in) throw ConfigError(path + ": файл не читается");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ConfigError("cannot read " + path);
-  if (bytes.find('\0') != std::string::npos) throw ConfigError(path + " is not a text file");
+  if (in.bad()) throw ConfigError(path + ": файл не читается");
+  if (bytes.find('\0') != std::string::npos) throw ConfigError(path + ": это не текстовый файл");
   try {
     return IniFile(path);
   } catch (const std::exception& e) {

@@ -162,13 +162,11 @@ bool TDM::Start(const std::string& programDir, Ui& ui) {
     return false;
   }
 
-  if (config_->RegisterTest()) PrepareRegisterTables();
+  if (config_->RegisterTest()) PrepareRegisterTables(ui);
   return true;
 }
 
-void TDM::PrepareRegisterTables() {
-  // The insured-persons register tables are configured here once the DBF layer offers them.
-}
+void TDM::PrepareRegisterTables(Ui& ui) { insuredRegister.Prepare(GetConfig().Polis(), ui); }
 
 bool TDM::CheckSmoCode(Ui& ui) {
   if (!runMode_.IsSmoPrefix()) return true;

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "core/Config.h"
+#include "core/InsuredRegister.h"
 #include "core/RunMode.h"
 #include "core/Ui.h"
+#include "dbf/DbfTable.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -39,8 +41,8 @@ class TDM {
   bool CheckSmoCode(Ui& ui);
   // Prepares the three insured-persons register tables (polis, archive,
   // contract) from Options/Polis, leaving them closed; called by Start in
-  // TFOMS mode only.
-  void PrepareRegisterTables();
+  // TFOMS mode only. An index that cannot be attached is shown through `ui`.
+  void PrepareRegisterTables(Ui& ui);
 
   // The configuration read by Start (std::logic_error before it).
   const Config& GetConfig() const;
@@ -68,6 +70,12 @@ class TDM {
   fb::Query SMO_ex;     // the SMO code check (:code)
   fb::Query SMO;        // the insurer list, all rows fetched
   fb::Query RecSMO;     // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
+
+  // --- the insured-persons register (TFOMS mode) ---
+  DbfTable pol;    // polis.dbf, tag polisfioy
+  DbfTable arch;   // archive.dbf, tag archive_fio
+  DbfTable contr;  // contract.dbf, tag contract
+  InsuredRegister insuredRegister{pol, arch, contr};
 
   // --- period tree ---
   // Makes row `recNo` of Tree current, which runs the period filter. False when out of range.

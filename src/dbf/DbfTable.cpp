@@ -6,6 +6,7 @@
 
 #include "dbf/DbfClock.h"
 #include "dbf/DbfError.h"
+#include "dbf/DbfIndexes.h"
 #include "util/CodePage.h"
 
 namespace fssreg {
@@ -54,6 +55,7 @@ void DbfTable::SetDatabaseName(std::string dir) {
 void DbfTable::SetTableName(std::string name) {
   CheckClosed();
   if (!name.empty() && !std::filesystem::path(name).has_extension()) name += ".DBF";
+  if (name != tableName_ && indexes_) indexes_->ClearFiles();
   tableName_ = std::move(name);
 }
 
@@ -85,7 +87,9 @@ void DbfTable::Open() {
     CheckDeclaredFields();
     state_ = DbfState::Browse;
     First();
+    if (indexes_ && attachIndexesOnOpen_) indexes_->Attach(*this);
   } catch (...) {
+    if (indexes_) indexes_->Release(*this);
     file_.Close();
     fields_.clear();
     fieldIndex_.clear();
@@ -155,6 +159,7 @@ void DbfTable::Close() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (indexes_) indexes_->Release(*this);
   file_.Close();
   fields_.clear();
   fieldIndex_.clear();

@@ -12,8 +12,12 @@
 #include "dbf/DbfFile.h"
 #include "dbf/DbfHeader.h"
 #include "dbf/DbfOrder.h"
+#include "util/Value.h"
 
 namespace fssreg {
+
+class DbfIndexes;
+class NtxIndex;
 
 // Byte-range lock offsets in use; only Default is implemented.
 enum class DbfLockProtocol { Default, DB4Lock, ClipLock, FoxLock };
@@ -28,7 +32,7 @@ enum class DbfState { Inactive, Browse, Insert, Edit };
 // Every failure raises DbfError. Settings may change only while closed.
 class DbfTable {
  public:
-  DbfTable() = default;
+  DbfTable();
   ~DbfTable();  // closes; errors while closing are swallowed
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;
@@ -123,6 +127,21 @@ class DbfTable {
   void SetOrder(DbfOrder* order) { order_ = order; }
   DbfOrder* Order() const { return order_; }
 
+  // --- NTX indexes (see DbfIndexes) -------------------------------------------------
+  // Adds a name to IndexFiles: attached at once to an open table; a closed
+  // table is opened briefly to check and attach the file, and when it cannot
+  // be opened now the file is attached at its next open. Changing TableName
+  // empties the list.
+  void AddIndexFile(const std::string& name);
+  const std::vector<std::string>& IndexFiles() const;
+  // The tag that orders the table (trimmed, any case); empty: physical order.
+  // Selecting a tag on an open table moves it to its first record in key order.
+  void SetIndexName(const std::string& name);
+  const std::string& IndexName() const;
+  NtxIndex* SelectedIndex() const;  // nullptr when no tag is selected
+  // Seeks the values in the selected tag (DbfIndexes::FindKey).
+  bool FindKey(const std::vector<Value>& values);
+
  private:
   void CheckClosed() const;
   void CheckActive() const;
@@ -172,6 +191,8 @@ class DbfTable {
   bool headerDirty_ = false;
   int tableLocks_ = 0;
   DbfOrder* order_ = nullptr;
+  std::unique_ptr<DbfIndexes> indexes_;
+  bool attachIndexesOnOpen_ = true;
 };
 
 }  // namespace fssreg

@@ -54,6 +54,8 @@ std::vector<unsigned char> Connection::BuildDpb(bool forCreate) const {
     if (!params_.at(kPassword).empty())
       dpb->insertString(&st, isc_dpb_password, Utf8ToCp1251(params_.at(kPassword)).c_str());
     dpb->insertString(&st, isc_dpb_lc_ctype, kCharset);
+    // The file name goes as UTF-8, whatever the system's locale.
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
     if (!params_.at(kRole).empty())
       dpb->insertString(&st, isc_dpb_sql_role_name, Utf8ToCp1251(params_.at(kRole)).c_str());
     if (forCreate) {
@@ -75,8 +77,8 @@ void Connection::Open() {
   try {
     const auto dpb = BuildDpb(false);
     Status st;
-    attachment_ = Provider()->attachDatabase(&st, Utf8ToCp1251(databaseName_).c_str(),
-                                             static_cast<unsigned>(dpb.size()), dpb.data());
+    attachment_ =
+        Provider()->attachDatabase(&st, databaseName_.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
     ++generation_;
   } catch (const Firebird::FbException& e) {
     ThrowDbError(e);
@@ -88,8 +90,8 @@ void Connection::CreateDatabase() {
   try {
     const auto dpb = BuildDpb(true);
     Status st;
-    attachment_ = Provider()->createDatabase(&st, Utf8ToCp1251(databaseName_).c_str(),
-                                             static_cast<unsigned>(dpb.size()), dpb.data());
+    attachment_ =
+        Provider()->createDatabase(&st, databaseName_.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
     ++generation_;
   } catch (const Firebird::FbException& e) {
     ThrowDbError(e);

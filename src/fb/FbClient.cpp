@@ -1,12 +1,36 @@
 #include "fb/FbClient.h"
 
+#include <clocale>
+#include <cstring>
+
 #include "fb/DbError.h"
 #include "util/CodePage.h"
 
 namespace fssreg::fb {
 
+namespace {
+
+// The layer hands database file names to the client as UTF-8 (the program's
+// text); the client turns them into the system's file-name encoding through the
+// process's LC_CTYPE, which it reads once. A process still in the plain "C"
+// locale would refuse every non-ASCII path, so the environment's locale is
+// taken first, and a UTF-8 one when the environment names none.
+void UseSystemFileNameEncoding() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current && std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0) return;
+  const char* fromEnvironment = std::setlocale(LC_CTYPE, "");
+  if (fromEnvironment && std::strcmp(fromEnvironment, "C") != 0 && std::strcmp(fromEnvironment, "POSIX") != 0)
+    return;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
 Firebird::IMaster* Master() {
-  static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+  static Firebird::IMaster* master = [] {
+    UseSystemFileNameEncoding();
+    return Firebird::fb_get_master_interface();
+  }();
   return master;
 }
 

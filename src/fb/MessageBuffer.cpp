@@ -1,5 +1,6 @@
 #include "fb/MessageBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -173,8 +174,18 @@ Value MessageBuffer::Read(unsigned i, Firebird::IAttachment* att, Firebird::ITra
   }
 }
 
-std::string MessageBuffer::TextOf(const Field& f, const Value& v) const {
-  return f.charSet == kCharsetOctets ? v.AsText() : Utf8ToCp1251(v.AsText());
+void MessageBuffer::TextOf(const Field& f, const Value& v, std::string& out) const {
+  const std::string* s = std::get_if<std::string>(&v.Raw());
+  if (!s) {
+    out = f.charSet == kCharsetOctets ? v.AsText() : Utf8ToCp1251(v.AsText());
+    return;
+  }
+  // Plain ASCII text is the same in both code pages: copied into the reused buffer.
+  if (f.charSet == kCharsetOctets ||
+      std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    out.assign(*s);
+  else
+    out = Utf8ToCp1251(*s);
 }
 
 void MessageBuffer::WriteAll(const std::vector<const Value*>& values, Firebird::IAttachment* att,
@@ -185,7 +196,7 @@ void MessageBuffer::WriteAll(const std::vector<const Value*>& values, Firebird::
     const Field& f = fields_[i];
     const bool isText = f.sqlType == SQL_VARYING || (f.sqlType == SQL_BLOB && f.subType == 1);
     if (!isText || !values[i] || values[i]->IsNull()) continue;
-    texts_[i] = TextOf(f, *values[i]);
+    TextOf(f, *values[i], texts_[i]);
     if (f.sqlType == SQL_VARYING && texts_[i].size() > f.length) {
       if (wider.empty()) wider.assign(fields_.size(), 0);
       wider[i] = static_cast<unsigned>(texts_[i].size());

@@ -51,7 +51,7 @@ class MessageBuffer {
   void Widen(const std::vector<unsigned>& lengths);
   void WriteField(unsigned i, const Value& v, const std::string* text, Firebird::IAttachment* att,
                   Firebird::ITransaction* tra);
-  std::string TextOf(const Field& f, const Value& v) const;
+  void TextOf(const Field& f, const Value& v, std::string& out) const;
 
   Firebird::IMessageMetadata* meta_ = nullptr;
   std::vector<Field> fields_;

@@ -14,13 +14,6 @@ namespace {
 
 const Value kNull;
 
-std::string UpperAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
 // Order of two field values for the local sort: nulls first, then numbers,
 // dates and text by their natural order (text ignoring case).
 int CompareValues(const Value& a, const Value& b) {
@@ -37,12 +30,24 @@ int CompareValues(const Value& a, const Value& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// Parameter names are ASCII; `upper` is already upper case.
+bool SameName(const std::string& upper, std::string_view name) {
+  if (upper.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Query::Query(Transaction& transaction, std::string sql)
     : transaction_(transaction),
       input_(std::make_unique<MessageBuffer>()),
-      output_(std::make_unique<MessageBuffer>()) {
+      output_(std::make_unique<MessageBuffer>()),
+      status_(std::make_unique<Status>()) {
   SetSql(std::move(sql));
 }
 
@@ -91,30 +96,35 @@ void Query::Parse() {
   parsed_ = true;
 }
 
-bool Query::HasParam(std::string_view name) const {
-  const_cast<Query*>(this)->Parse();
-  const std::string key = UpperAscii(name);
-  return std::any_of(params_.begin(), params_.end(), [&](const NamedParam& p) { return p.name == key; });
-}
-
-void Query::SetParam(std::string_view name, Value value) {
-  Parse();
-  const std::string key = UpperAscii(name);
-  for (NamedParam& p : params_) {
-    if (p.name == key) {
-      p.value = std::move(value);
-      return;
+int Query::FindParam(std::string_view name) const {
+  if (!parsed_) const_cast<Query*>(this)->Parse();
+  // Callers set parameters in the same order call after call: look after the last hit first.
+  const int n = static_cast<int>(params_.size());
+  int i = lastParam_ + 1;
+  for (int k = 0; k < n; ++k, ++i) {
+    if (i == n) i = 0;
+    if (SameName(params_[i].name, name)) {
+      lastParam_ = i;
+      return i;
     }
   }
-  throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  return -1;
 }
 
+bool Query::HasParam(std::string_view name) const { return FindParam(name) >= 0; }
+
+void Query::SetParam(std::string_view name, Value value) {
+  const int i = FindParam(name);
+  if (i < 0) throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  params_[i].value = std::move(value);
+}
+
+void Query::SetParamAt(int index, Value value) { params_.at(index).value = std::move(value); }
+
 const Value& Query::Param(std::string_view name) const {
-  const_cast<Query*>(this)->Parse();
-  const std::string key = UpperAscii(name);
-  for (const NamedParam& p : params_)
-    if (p.name == key) return p.value;
-  throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  const int i = FindParam(name);
+  if (i < 0) throw DbError("Parameter \"" + std::string(name) + "\" not found in the statement");
+  return params_[i].value;
 }
 
 void Query::ClearParams() {
@@ -128,9 +138,12 @@ void Query::EnsurePrepared() {
   if (statement_ && preparedGeneration_ == connection.Generation()) return;
   Unprepare();
   Parse();
-  transaction_.EnsureStarted();
+  // Preparing needs a transaction; one started only for that is ended again,
+  // so preparing leaves the transaction as it found it.
+  const bool startedHere = !transaction_.IsActive();
+  if (startedHere) transaction_.Start();
   try {
-    Status st;
+    Status& st = *status_;
     statement_ =
         connection.Handle()->prepare(&st, transaction_.Handle(), 0, Utf8ToCp1251(parsedSql_).c_str(),
                                      SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -146,8 +159,10 @@ void Query::EnsurePrepared() {
     for (unsigned i = 0; i < output_->Count(); ++i) fields_.push_back(output_->Info(i));
   } catch (const Firebird::FbException& e) {
     Unprepare();
+    if (startedHere) transaction_.Rollback();
     ThrowDbError(e);
   }
+  if (startedHere) transaction_.Commit();
   markerValues_.assign(markerParams_.size(), nullptr);
 }
 
@@ -161,7 +176,7 @@ void Query::Unprepare() {
 void Query::CloseCursor() {
   if (!cursor_) return;
   try {
-    Status st;
+    Status& st = *status_;
     cursor_->close(&st);  // releases on success
     cursor_ = nullptr;
   } catch (const Firebird::FbException&) {
@@ -184,7 +199,7 @@ void Query::Open() {
   transaction_.EnsureStarted();
   try {
     WriteParams();
-    Status st;
+    Status& st = *status_;
     if (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd) {
       cursor_ = statement_->openCursor(&st, transaction_.Handle(), input_->Metadata(), input_->Data(),
                                        output_->Metadata(), 0);
@@ -205,9 +220,6 @@ void Query::Open() {
     if (filter_ || !sortFieldName_.empty()) FetchAll();
     RebuildView();
     if (view_.empty() && cursor_ && FetchOne()) view_.push_back(rows_.size() - 1);
-    pos_ = view_.empty() ? -1 : 0;
-    eof_ = view_.empty();
-    bof_ = true;
   } catch (const Firebird::FbException& e) {
     Close();
     ThrowDbError(e);
@@ -215,7 +227,7 @@ void Query::Open() {
     Close();
     throw;
   }
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::Execute() { Open(); }
@@ -223,7 +235,7 @@ void Query::Execute() { Open(); }
 bool Query::FetchOne() {
   if (!cursor_) return false;
   try {
-    Status st;
+    Status& st = *status_;
     if (cursor_->fetchNext(&st, output_->Data()) != Firebird::IStatus::RESULT_OK) {
       CloseCursor();
       return false;
@@ -255,11 +267,21 @@ void Query::FetchAll() {
 void Query::Close() {
   if (editing_) Cancel();
   CloseCursor();
+  const bool wasOpen = open_;
   open_ = false;
   rows_.clear();
   view_.clear();
   pos_ = -1;
   eof_ = bof_ = true;
+  if (wasOpen) Changed();
+}
+
+void Query::ToFirstRow() {
+  pos_ = view_.empty() ? -1 : 0;
+  eof_ = view_.empty();
+  bof_ = true;
+  Changed();
+  Scrolled();
 }
 
 void Query::RebuildView() {
@@ -279,6 +301,20 @@ void Query::RebuildView() {
 
 void Query::Scrolled() {
   if (afterScroll_) afterScroll_();
+  for (DatasetObserver* o : observers_) o->RowChanged();
+}
+
+void Query::Changed() {
+  for (DatasetObserver* o : observers_) o->DataChanged();
+}
+
+void Query::AddObserver(DatasetObserver* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void Query::RemoveObserver(DatasetObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 void Query::First() {
@@ -379,10 +415,7 @@ void Query::SetFilter(RowPredicate predicate) {
   if (!open_) return;
   FetchAll();
   RebuildView();
-  pos_ = view_.empty() ? -1 : 0;
-  eof_ = view_.empty();
-  bof_ = true;
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::SetFilterText(const std::string& expression) {
@@ -400,6 +433,7 @@ void Query::SetFilterText(const std::string& expression) {
   if (field.empty()) throw DbError("Filter expression \"" + expression + "\" is not FIELD=value");
   if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
     value = ReplaceAll(value.substr(1, value.size() - 2), "''", "'");
+  if (open_) FieldIndexOrThrow(field);
   const std::string fieldName = field;
   const Value wanted(value);
   SetFilter([this, fieldName, wanted, equal](const std::vector<Value>& row) {
@@ -429,20 +463,14 @@ void Query::SortBy(std::string_view field, bool ascending) {
   if (!open_) return;
   FetchAll();
   RebuildView();
-  pos_ = view_.empty() ? -1 : 0;
-  eof_ = view_.empty();
-  bof_ = true;
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::ClearSort() {
   sortFieldName_.clear();
   if (!open_) return;
   RebuildView();
-  pos_ = view_.empty() ? -1 : 0;
-  eof_ = view_.empty();
-  bof_ = true;
-  Scrolled();
+  ToFirstRow();
 }
 
 void Query::SetUpdateSql(std::string sql) {
@@ -471,6 +499,7 @@ void Query::SetField(std::string_view name, Value value) {
   const int i = FieldIndexOrThrow(name);
   Edit();
   CurrentRowForEdit()[i] = std::move(value);
+  Changed();
 }
 
 void Query::RunChangeStatement(Query& statement) {
@@ -499,6 +528,7 @@ void Query::Post() {
   RunChangeStatement(*update_);
   editing_ = false;
   oldRow_.clear();
+  Changed();
 }
 
 void Query::Cancel() {
@@ -506,6 +536,7 @@ void Query::Cancel() {
   CurrentRowForEdit() = oldRow_;
   editing_ = false;
   oldRow_.clear();
+  Changed();
 }
 
 void Query::Delete() {
@@ -518,8 +549,12 @@ void Query::Delete() {
   view_.erase(view_.begin() + pos_);
   for (size_t& v : view_)
     if (v > removed) --v;
+  // The row after the deleted one may not be fetched yet.
+  if (pos_ >= static_cast<int>(view_.size()) && !filter_ && sortFieldName_.empty() && FetchOne())
+    view_.push_back(rows_.size() - 1);
   if (pos_ >= static_cast<int>(view_.size())) pos_ = static_cast<int>(view_.size()) - 1;
   eof_ = view_.empty();
+  Changed();
   Scrolled();
 }
 

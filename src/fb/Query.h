@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fb/DatasetObserver.h"
 #include "fb/FieldInfo.h"
 #include "fb/SqlText.h"
 #include "fb/Transaction.h"
@@ -18,6 +19,7 @@ class IResultSet;
 namespace fssreg::fb {
 
 class MessageBuffer;
+class Status;
 
 // A statement on one transaction and the dataset it returns: rows of Values,
 // the fields' names and types, and a current row.
@@ -50,6 +52,9 @@ class Query : private TransactionUser {
   void SetSlot(std::string_view name, std::string text);
   bool HasParam(std::string_view name) const;
   void SetParam(std::string_view name, Value value);
+  // The position of a parameter (-1 when absent) and setting by position, for callers that set many.
+  int FindParam(std::string_view name) const;
+  void SetParamAt(int index, Value value);
   const Value& Param(std::string_view name) const;
   void ClearParams();  // every parameter back to null
   // Prepares the statement now (Open and Execute do it when needed).
@@ -118,6 +123,9 @@ class Query : private TransactionUser {
   // --- events ---
   // Called whenever the current row changes (also after Open, filter, sort and Delete).
   void SetAfterScroll(std::function<void()> handler) { afterScroll_ = std::move(handler); }
+  // Views of the dataset (grid models); the query does not own them.
+  void AddObserver(DatasetObserver* observer);
+  void RemoveObserver(DatasetObserver* observer);
 
  private:
   struct NamedParam {
@@ -133,7 +141,9 @@ class Query : private TransactionUser {
   void WriteParams();
   bool FetchOne();
   void RebuildView();
+  void ToFirstRow();  // after the rows changed as a whole
   void Scrolled();
+  void Changed();
   const std::vector<Value>& CurrentRow() const;
   std::vector<Value>& CurrentRowForEdit();
   void RunChangeStatement(Query& statement);
@@ -145,6 +155,7 @@ class Query : private TransactionUser {
   std::string parsedSql_;
   std::vector<int> markerParams_;  // for each '?' marker, its index in params_ (-1: bare '?')
   std::vector<NamedParam> params_;
+  mutable int lastParam_ = -1;
   std::vector<const Value*> markerValues_;
 
   Firebird::IStatement* statement_ = nullptr;
@@ -153,6 +164,7 @@ class Query : private TransactionUser {
   std::unique_ptr<MessageBuffer> input_;
   std::unique_ptr<MessageBuffer> output_;
   Firebird::IResultSet* cursor_ = nullptr;
+  std::unique_ptr<Status> status_;  // reused by every call on the statement
 
   std::vector<FieldInfo> fields_;
   std::vector<std::vector<Value>> rows_;
@@ -175,6 +187,7 @@ class Query : private TransactionUser {
   std::vector<Value> oldRow_;
 
   std::function<void()> afterScroll_;
+  std::vector<DatasetObserver*> observers_;
 };
 
 }  // namespace fssreg::fb

@@ -15,6 +15,20 @@ StoredProc::~StoredProc() = default;
 
 void StoredProc::Prepare() {
   if (prepared_) return;
+  // The lookup needs a transaction; one started only for it is ended again.
+  const bool startedHere = !transaction_.IsActive();
+  if (startedHere) transaction_.Start();
+  try {
+    LookUpAndPrepare();
+  } catch (...) {
+    if (startedHere && transaction_.IsActive()) transaction_.Rollback();
+    throw;
+  }
+  if (startedHere) transaction_.Commit();
+  prepared_ = true;
+}
+
+void StoredProc::LookUpAndPrepare() {
   Query inputs(transaction_,
                "select trim(p.rdb$parameter_name) from rdb$procedure_parameters p"
                " where p.rdb$procedure_name=:name and p.rdb$parameter_type=0"
@@ -32,7 +46,6 @@ void StoredProc::Prepare() {
   for (std::string& n : inputs_) n = UpperCase(n);
   call_ = std::make_unique<Query>(transaction_, sql);
   call_->Prepare();
-  prepared_ = true;
 }
 
 const std::vector<std::string>& StoredProc::InputNames() {
@@ -42,9 +55,9 @@ const std::vector<std::string>& StoredProc::InputNames() {
 
 void StoredProc::SetParam(std::string_view name, Value value) {
   Prepare();
-  if (!call_->HasParam(name))
-    throw DbError("Parameter \"" + std::string(name) + "\" not found in procedure " + name_);
-  call_->SetParam(name, std::move(value));
+  const int i = call_->FindParam(name);
+  if (i < 0) throw DbError("Parameter \"" + std::string(name) + "\" not found in procedure " + name_);
+  call_->SetParamAt(i, std::move(value));
 }
 
 void StoredProc::ClearParams() {

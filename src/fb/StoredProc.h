@@ -42,6 +42,8 @@ class StoredProc {
   const Value& Output(std::string_view name) const;
 
  private:
+  void LookUpAndPrepare();
+
   std::string name_;
   Transaction& transaction_;
   std::unique_ptr<Query> call_;

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <stdexcept>
-#include <unordered_map>
+#include <vector>
 
 namespace fssreg {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 // One byte through iconv; false when it has no counterpart.
 bool ConvertBytes(const char* from, const char* to, const std::string& in, std::string& out) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert ") + from);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("iconv cannot convert ") + from);
   char buf[16];
   char* inp = const_cast<char*>(in.data());
   size_t inLeft = in.size();
@@ -25,10 +26,21 @@ bool ConvertBytes(const char* from, const char* to, const std::string& in, std::
   return true;
 }
 
+constexpr uint32_t kCodePointLimit = 0x2600;
+
 struct Table {
   std::array<std::string, 256> toUtf8;
-  std::unordered_map<uint32_t, unsigned char> fromCodePoint;
+  // Byte of each code point below kCodePointLimit (0: none); every non-ASCII
+  // character of both code pages lies below it. A flat table keeps the
+  // conversion at the database and file edges cheap.
+  std::vector<unsigned char> fromCodePoint = std::vector<unsigned char>(kCodePointLimit, 0);
 };
+
+// The byte of a non-ASCII code point, or -1 when the code page lacks it.
+int ByteOf(const Table& t, uint32_t cp) {
+  if (cp >= kCodePointLimit || t.fromCodePoint[cp] == 0) return -1;
+  return t.fromCodePoint[cp];
+}
 
 uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -63,7 +75,10 @@ Table BuildTable(const char* name) {
     }
     t.toUtf8[b] = out;
     size_t i = 0;
-    t.fromCodePoint.emplace(DecodeUtf8(out, i), static_cast<unsigned char>(b));
+    const uint32_t cp = DecodeUtf8(out, i);
+    if (cp >= kCodePointLimit)
+      throw std::logic_error(std::string(name) + " has a character beyond the table");
+    t.fromCodePoint[cp] = static_cast<unsigned char>(b);
   }
   return t;
 }
@@ -101,8 +116,8 @@ std::string FromUtf8(std::string_view utf8, CodePage to) {
       continue;
     }
     const uint32_t cp = DecodeUtf8(utf8, i);
-    auto it = t.fromCodePoint.find(cp);
-    out.push_back(it == t.fromCodePoint.end() ? '?' : static_cast<char>(it->second));
+    const int b = ByteOf(t, cp);
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
   }
   return out;
 }
@@ -127,22 +142,38 @@ unsigned char UpperByte(unsigned char b) {
   if (b >= 'a' && b <= 'z') return b - 32;
   if (b >= 0xE0) return b - 32;
   switch (b) {
-    case 0xB8: return 0xA8;  // ё
-    case 0xA2: return 0xA1;  // ў
-    case 0xB3: return 0xB2;  // і
-    case 0xBA: return 0xAA;  // є
-    case 0xBF: return 0xAF;  // ї
-    case 0xBC: return 0xA3;  // ј
-    case 0xBE: return 0xBD;  // ѕ
-    case 0xB4: return 0xA5;  // ґ
-    case 0x90: return 0x80;  // ђ
-    case 0x83: return 0x81;  // ѓ
-    case 0x9A: return 0x8A;  // љ
-    case 0x9C: return 0x8C;  // њ
-    case 0x9D: return 0x8D;  // ќ
-    case 0x9E: return 0x8E;  // ћ
-    case 0x9F: return 0x8F;  // џ
-    default: return b;
+    case 0xB8:
+      return 0xA8;  // ё
+    case 0xA2:
+      return 0xA1;  // ў
+    case 0xB3:
+      return 0xB2;  // і
+    case 0xBA:
+      return 0xAA;  // є
+    case 0xBF:
+      return 0xAF;  // ї
+    case 0xBC:
+      return 0xA3;  // ј
+    case 0xBE:
+      return 0xBD;  // ѕ
+    case 0xB4:
+      return 0xA5;  // ґ
+    case 0x90:
+      return 0x80;  // ђ
+    case 0x83:
+      return 0x81;  // ѓ
+    case 0x9A:
+      return 0x8A;  // љ
+    case 0x9C:
+      return 0x8C;  // њ
+    case 0x9D:
+      return 0x8D;  // ќ
+    case 0x9E:
+      return 0x8E;  // ћ
+    case 0x9F:
+      return 0x8F;  // џ
+    default:
+      return b;
   }
 }
 
@@ -174,11 +205,11 @@ std::string MapCase(std::string_view utf8, unsigned char (*map)(unsigned char)) 
       continue;
     }
     const uint32_t cp = DecodeUtf8(utf8, i);
-    auto it = t.fromCodePoint.find(cp);
-    if (it == t.fromCodePoint.end())
+    const int b = ByteOf(t, cp);
+    if (b < 0)
       out.append(utf8.substr(start, i - start));
     else
-      out += t.toUtf8[map(it->second)];
+      out += t.toUtf8[map(static_cast<unsigned char>(b))];
   }
   return out;
 }

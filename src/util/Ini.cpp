@@ -20,7 +20,11 @@ void IniFile::Reload() {
   sections_.clear();
   std::string line;
   std::string section;
-  std::istringstream lines(Cp1251ToUtf8(ss.str()));
+  std::string bytes = ss.str();
+  // A file saved by a Unicode editor starts with a UTF-8 byte-order mark; the
+  // rest of it is then UTF-8, not cp1251.
+  const bool utf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+  std::istringstream lines(utf8 ? bytes.substr(3) : Cp1251ToUtf8(bytes));
   bool inSection = false;
   while (std::getline(lines, line)) {
     const std::string t = Trim(line);

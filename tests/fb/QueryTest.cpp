@@ -236,5 +236,56 @@ TEST_F(QueryTest, ServerErrorsCarryTheServersText) {
   }
 }
 
+TEST_F(QueryTest, DeleteDropsTheRowAndObserversHearOfChanges) {
+  for (int i = 1; i <= 3; ++i) Insert(i, "x" + std::to_string(i));
+  write.Commit();
+  struct Counter : DatasetObserver {
+    int data = 0, rows = 0;
+    void DataChanged() override { ++data; }
+    void RowChanged() override { ++rows; }
+  } counter;
+  Query q(read, "select id, v from t order by id");
+  q.SetUpdateTransaction(write);
+  q.SetDeleteSql("delete from t where id=:old_id");
+  q.SetCommitOnPost(true);
+  q.AddObserver(&counter);
+  q.Open();
+  EXPECT_EQ(counter.data, 1);
+  q.MoveTo(1);
+  q.Delete();
+  EXPECT_EQ(q.FieldByName("id"), Value(int64_t{3}));
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(counter.data, 2);
+  EXPECT_EQ(counter.rows, 3);  // open, move, delete
+  q.RemoveObserver(&counter);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(counter.data, 2);
+  Query noDelete(read, "select id from t");
+  noDelete.Open();
+  EXPECT_THROW(noDelete.Delete(), DbError);
+  EXPECT_THROW(noDelete.Edit(), DbError);
+}
+
+TEST_F(QueryTest, FilterAndSortSetBeforeOpeningApplyOnOpen) {
+  for (int i = 1; i <= 4; ++i) Insert(i, i % 2 ? "odd" : "even");
+  Query q(write, "select id, v from t");
+  q.SetFilterText("v=even");
+  q.SortBy("id", false);
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(q.Cell(0, 0), Value(int64_t{4}));
+  EXPECT_EQ(q.Cell(1, 0), Value(int64_t{2}));
+}
+
+TEST_F(QueryTest, ExecuteReturnsOutputValuesAsTheRow) {
+  Query q(write, "insert into t (id, v) values (:id, :v) returning id, v");
+  q.SetParam("id", 9);
+  q.SetParam("v", "девять");
+  q.Execute();
+  EXPECT_EQ(q.FieldByName("ID"), Value(int64_t{9}));
+  EXPECT_EQ(q.FieldByName("v"), Value("девять"));
+}
+
 }  // namespace
 }  // namespace fssreg::fb

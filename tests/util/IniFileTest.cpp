@@ -25,6 +25,15 @@ TEST(IniFile, ReadsLikeAWindowsProfileFile) {
   EXPECT_EQ(ini.ReadString("2013", "PolDB", ""), "");
 }
 
+TEST(IniFile, FileWithUtf8ByteOrderMarkKeepsItsFirstSection) {
+  test::TempDir dir;
+  const std::string path = dir.File("FSS.ini");
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF[Options]\nRunMode=SMO_2778\nName=Пётр\n";
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Options", "RunMode", ""), "SMO_2778");
+  EXPECT_EQ(ini.ReadString("Options", "Name", ""), "Пётр");
+}
+
 TEST(IniFile, MissingFileIsAnError) { EXPECT_THROW(IniFile("/nonexistent/FSS.ini"), std::runtime_error); }
 
 }  // namespace fssreg

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "util/Date.h"
+
+namespace fssreg {
+
+class DbfTable;
+class Ui;
+
+// The person looked up: names as the register stores them (capitalised) and
+// the birth date as DD.MM.YYYY text.
+struct RegisterQuery {
+  std::string fam, im, ot, birthText;
+  // From the FSS file's values: each name CapitalizeFirst then CapitalizeParts,
+  // the birth date (YYYYMMDD) through YmdToDmy.
+  static RegisterQuery FromFss(const std::string& fam, const std::string& im, const std::string& ot,
+                               const std::string& dr);
+};
+
+// What the register lookup found for one person.
+struct RegisterMatch {
+  bool found = false;
+  std::string table;            // "polis.dbf" or "archive.dbf" when found
+  uint32_t recordNumber = 0;    // of the record taken
+  uint32_t recordsScanned = 0;  // records read by the scans after the seeks
+  std::string contract;         // numcontr
+  Date dateDeleted;             // datedel of an archive record
+  std::string policyKind;       // type_polis, trimmed
+  std::string series, number;   // after the policy-kind rule
+  bool contractFound = false;
+  std::string compcode;
+  std::string smoCode;      // empty when the insurer is unknown
+  std::string whyNotFound;  // why nothing was found, or why the insurer is unknown
+};
+
+// The insured-persons register kept by another system: polis.dbf, archive.dbf
+// and contract.dbf with their NTX indexes in the folder Options/Polis. The
+// tables belong to the data module (pol, arch, contr); this class prepares
+// them at start-up and identifies persons in them. It only reads.
+class InsuredRegister {
+ public:
+  static constexpr const char* kPolisTable = "polis.dbf";
+  static constexpr const char* kArchiveTable = "archive.dbf";
+  static constexpr const char* kContractTable = "contract.dbf";
+
+  InsuredRegister(DbfTable& pol, DbfTable& arch, DbfTable& contr) : pol_(pol), arch_(arch), contr_(contr) {}
+
+  // Start-up preparation (TFOMS mode): folder, table, index file and tag of
+  // each table, each left closed. A failure while attaching an index (a
+  // missing file: "Cannot find file %s") is shown through `ui` as an error and
+  // skips the rest; a table that cannot be opened now attaches its index at
+  // its first open.
+  void Prepare(const std::string& polisDir, Ui& ui);
+  // Closes and opens the three tables again (before a load). Raises DbfError.
+  void Reopen();
+  void Close();
+
+  // Identifies a person: polis.dbf first, then archive.dbf, then the
+  // insurer through contract.dbf. Needs the tables open; raises DbfError
+  // when a table cannot be read.
+  RegisterMatch Find(const RegisterQuery& query);
+
+  // The insurer table: "01" -> "2778", "07" -> "2779", "09" -> "2989"; empty otherwise.
+  static std::string SmoCodeOf(const std::string& compcode);
+  // A type_polis of "П", "Э" or "К" (trimmed) is a policy with a single number.
+  static bool IsSingleNumberPolicy(const std::string& policyKind);
+
+ private:
+  bool FindInPolis(const RegisterQuery& query, RegisterMatch& match);
+  bool FindInArchive(const RegisterQuery& query, RegisterMatch& match);
+  void FindInsurer(RegisterMatch& match);
+
+  DbfTable& pol_;
+  DbfTable& arch_;
+  DbfTable& contr_;
+};
+
+}  // namespace fssreg
