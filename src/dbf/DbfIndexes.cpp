@@ -79,6 +79,7 @@ uint32_t DbfIndexes::Next(uint32_t) { return selected_->Next() ? selected_->Reco
 // into the DOS code page when the table translates); the key expression over
 // that record, normalised, is the search key.
 std::string DbfIndexes::SearchKey(DbfTable& table, const std::vector<Value>& values) const {
+  if (!selected_) throw DbfError("No index is assigned for Find operation");
   const auto& references = selected_->KeyExpression().FieldReferences();
   std::string scratch = table.BlankRecord();
   const std::string label = table.TableLabel();

@@ -36,12 +36,14 @@ class DbfIndexes : public DbfOrder {
   // current record stays. "No index is assigned for Find operation".
   bool FindKey(DbfTable& table, const std::vector<Value>& values);
 
+  // The key built from the values for the selected tag (see FindKey).
+  std::string SearchKey(DbfTable& table, const std::vector<Value>& values) const;
+
   uint32_t First() override;
   uint32_t Next(uint32_t current) override;
 
  private:
   std::string ResolvePath(const DbfTable& table, const std::string& name) const;
-  std::string SearchKey(DbfTable& table, const std::vector<Value>& values) const;
   void Select(DbfTable& table);
 
   std::vector<std::string> files_;

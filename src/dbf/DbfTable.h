@@ -141,6 +141,8 @@ class DbfTable {
   NtxIndex* SelectedIndex() const;  // nullptr when no tag is selected
   // Seeks the values in the selected tag (DbfIndexes::FindKey).
   bool FindKey(const std::vector<Value>& values);
+  // The key FindKey builds from the values, as the selected tag compares it.
+  std::string SearchKey(const std::vector<Value>& values);
 
  private:
   void CheckClosed() const;

@@ -54,4 +54,9 @@ bool DbfTable::FindKey(const std::vector<Value>& values) {
   return indexes_->FindKey(*this, values);
 }
 
+std::string DbfTable::SearchKey(const std::vector<Value>& values) {
+  if (!indexes_) throw DbfError("No index is assigned for Find operation");
+  return indexes_->SearchKey(*this, values);
+}
+
 }  // namespace fssreg
