@@ -66,7 +66,9 @@ void Query::SetSql(std::string sql) {
 }
 
 void Query::SetSlot(std::string_view name, std::string text) {
-  text_.SetSlot(name, std::move(text));  // throws for an unknown slot
+  // Throws for an unknown slot; the same text again keeps the prepared statement.
+  if (!text_.SetSlot(name, std::move(text))) return;
+  Close();
   Unprepare();
   parsed_ = false;
 }
@@ -240,10 +242,17 @@ bool Query::FetchOne() {
       CloseCursor();
       return false;
     }
+    Firebird::IAttachment* att = transaction_.GetConnection().Handle();
+    if (oneWay_ && !rows_.empty()) {
+      // A one-way dataset keeps one row and reads each fetched row into it.
+      for (unsigned i = 0; i < output_->Count(); ++i)
+        rows_[0][i] = output_->Read(i, att, transaction_.Handle());
+      return true;
+    }
     std::vector<Value> row;
     row.reserve(output_->Count());
     for (unsigned i = 0; i < output_->Count(); ++i)
-      row.push_back(output_->Read(i, transaction_.GetConnection().Handle(), transaction_.Handle()));
+      row.push_back(output_->Read(i, att, transaction_.Handle()));
     rows_.push_back(std::move(row));
     return true;
   } catch (const Firebird::FbException& e) {
@@ -252,7 +261,17 @@ bool Query::FetchOne() {
   }
 }
 
+void Query::SetOneWay(bool oneWay) {
+  if (open_) throw DbError("A dataset's direction cannot change while it is open");
+  oneWay_ = oneWay;
+}
+
+void Query::RequireTwoWay(const char* what) const {
+  if (oneWay_) throw DbError(std::string(what) + " is not available on a one-way dataset");
+}
+
 void Query::FetchAll() {
+  RequireTwoWay("Fetching all rows");
   bool grew = false;
   while (FetchOne()) {
     if (!filter_ && sortFieldName_.empty()) view_.push_back(rows_.size() - 1);
@@ -318,6 +337,7 @@ void Query::RemoveObserver(DatasetObserver* observer) {
 }
 
 void Query::First() {
+  if (oneWay_ && !bof_) RequireTwoWay("Moving back");
   if (editing_) Post();
   eof_ = view_.empty();
   bof_ = true;
@@ -333,6 +353,15 @@ void Query::Next() {
     Scrolled();
     return;
   }
+  if (oneWay_ && pos_ == 0) {
+    if (FetchOne()) {
+      bof_ = false;
+      Scrolled();
+    } else {
+      eof_ = true;
+    }
+    return;
+  }
   if (!filter_ && sortFieldName_.empty() && FetchOne()) {
     view_.push_back(rows_.size() - 1);
     ++pos_;
@@ -344,6 +373,7 @@ void Query::Next() {
 }
 
 void Query::Prior() {
+  RequireTwoWay("Moving back");
   if (editing_) Post();
   if (pos_ > 0) {
     --pos_;
@@ -365,6 +395,7 @@ void Query::Last() {
 
 void Query::MoveTo(int recNo) {
   if (recNo == pos_ && !view_.empty()) return;
+  RequireTwoWay("Moving to a row");
   if (editing_) Post();
   while (recNo >= static_cast<int>(view_.size()) && !filter_ && sortFieldName_.empty() && FetchOne())
     view_.push_back(rows_.size() - 1);
@@ -410,6 +441,7 @@ const Value& Query::FieldAt(int index) const {
 const Value& Query::Cell(int recNo, int field) const { return rows_.at(view_.at(recNo)).at(field); }
 
 void Query::SetFilter(RowPredicate predicate) {
+  if (predicate) RequireTwoWay("A local filter");
   if (editing_) Post();
   filter_ = std::move(predicate);
   if (!open_) return;
@@ -456,6 +488,7 @@ void Query::SetFilterText(const std::string& expression) {
 void Query::ClearFilter() { SetFilter(nullptr); }
 
 void Query::SortBy(std::string_view field, bool ascending) {
+  RequireTwoWay("A local sort");
   if (editing_) Post();
   if (open_) FieldIndexOrThrow(field);
   sortFieldName_ = std::string(field);

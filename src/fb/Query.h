@@ -72,6 +72,13 @@ class Query : private TransactionUser {
   // row of the dataset. A select statement is opened instead.
   void Execute();
 
+  // A one-way dataset keeps only the current row: Next reads the following
+  // row into it, so a long result streams in constant memory. Moving back,
+  // fetching all, RecordCount, filter and sort raise DbError on it.
+  // Set while the dataset is closed.
+  void SetOneWay(bool oneWay);
+  bool IsOneWay() const { return oneWay_; }
+
   void First();
   void Next();  // past the last row: Eof() becomes true, the last row stays current
   void Prior();
@@ -141,6 +148,7 @@ class Query : private TransactionUser {
   void WriteParams();
   bool FetchOne();
   void RebuildView();
+  void RequireTwoWay(const char* what) const;
   void ToFirstRow();  // after the rows changed as a whole
   void Scrolled();
   void Changed();
@@ -170,6 +178,7 @@ class Query : private TransactionUser {
   std::vector<std::vector<Value>> rows_;
   std::vector<size_t> view_;  // visible rows, in order
   bool open_ = false;
+  bool oneWay_ = false;
   int pos_ = -1;
   bool eof_ = true;
   bool bof_ = true;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "fb/Connection.h"
 #include "fb/DbError.h"
@@ -32,12 +33,43 @@ std::string StripLeadingComments(std::string_view s) {
   }
 }
 
-std::vector<std::string> UpperWords(const std::string& s) {
+// The words of a statement, comments left out; a quoted piece stays inside its word.
+std::vector<std::string> Words(std::string_view s) {
   std::vector<std::string> words;
-  std::istringstream in(s);
-  std::string w;
-  while (in >> w) words.push_back(UpperCase(w));
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(std::move(word));
+    word.clear();
+  };
+  for (size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (s.compare(i, 2, "--") == 0) {
+      flush();
+      const size_t eol = s.find('\n', i);
+      i = eol == std::string_view::npos ? s.size() : eol + 1;
+    } else if (s.compare(i, 2, "/*") == 0) {
+      flush();
+      const size_t end = s.find("*/", i + 2);
+      i = end == std::string_view::npos ? s.size() : end + 2;
+    } else if (c == '\'' || c == '"') {
+      const size_t end = s.find(c, i + 1);
+      const size_t stop = end == std::string_view::npos ? s.size() : end + 1;
+      word.append(s.substr(i, stop - i));
+      i = stop;
+    } else if (static_cast<unsigned char>(c) <= ' ') {
+      flush();
+      ++i;
+    } else {
+      word += c;
+      ++i;
+    }
+  }
+  flush();
   return words;
+}
+
+bool Is(const std::vector<std::string>& words, size_t i, const char* word) {
+  return i < words.size() && EqualsIgnoreCase(words[i], word);
 }
 
 }  // namespace
@@ -86,13 +118,11 @@ std::vector<ScriptRunner::Statement> ScriptRunner::Split(const std::string& scri
       const std::string text = Trim(StripLeadingComments(current));
       current.clear();
       if (text.empty()) continue;
-      const auto words = UpperWords(text);
-      if (words.size() >= 2 && words[0] == "SET" && words[1] == "TERM") {
-        // The new terminator is whatever follows "SET TERM".
-        std::string rest =
-            Trim(text.substr(text.find_first_of(" \t\r\n", text.find_first_of(" \t\r\n") + 1)));
-        if (rest.empty()) throw DbError("SET TERM without a terminator at line " + std::to_string(startLine));
-        terminator = rest;
+      const auto words = Words(text);
+      if (Is(words, 0, "SET") && Is(words, 1, "TERM")) {
+        if (words.size() != 3)
+          throw DbError("SET TERM needs one new terminator, at line " + std::to_string(startLine));
+        terminator = words[2];
         continue;
       }
       out.push_back({text, startLine});
@@ -114,16 +144,16 @@ void ScriptRunner::Run(const std::string& script) {
 }
 
 void ScriptRunner::RunStatement(const Statement& statement) {
-  const auto words = UpperWords(statement.text);
-  const bool work = words.size() == 2 && words[1] == "WORK";
-  if ((words.size() == 1 || work) && words[0] == "COMMIT") {
+  const auto words = Words(statement.text);
+  const bool single = words.size() == 1 || (words.size() == 2 && Is(words, 1, "WORK"));
+  if (single && Is(words, 0, "COMMIT")) {
     if (transaction_.IsActive()) transaction_.Commit();
-  } else if ((words.size() == 1 || work) && words[0] == "ROLLBACK") {
+  } else if (single && Is(words, 0, "ROLLBACK")) {
     if (transaction_.IsActive()) transaction_.Rollback();
-  } else if (words.size() == 3 && words[0] == "SET" && (words[1] == "AUTODDL" || words[1] == "AUTO") &&
-             (words[2] == "ON" || words[2] == "OFF")) {
-    autoDdl_ = words[2] == "ON";
-  } else if (words.size() >= 2 && words[0] == "SET" && (words[1] == "NAMES" || words[1] == "SQL")) {
+  } else if (words.size() == 3 && Is(words, 0, "SET") && (Is(words, 1, "AUTODDL") || Is(words, 1, "AUTO")) &&
+             (Is(words, 2, "ON") || Is(words, 2, "OFF"))) {
+    autoDdl_ = Is(words, 2, "ON");
+  } else if (Is(words, 0, "SET") && (Is(words, 1, "NAMES") || Is(words, 1, "SQL"))) {
     // Client settings of interactive tools: the connection already fixes both.
   } else {
     Execute(statement.text);

@@ -53,12 +53,13 @@ bool SqlText::HasSlot(std::string_view name) const {
   return false;
 }
 
-void SqlText::SetSlot(std::string_view name, std::string value) {
+bool SqlText::SetSlot(std::string_view name, std::string value) {
   const std::string key = AsciiUpper(name);
   for (auto& s : slots_) {
     if (s.name == key) {
+      if (s.value == value) return false;
       s.value = std::move(value);
-      return;
+      return true;
     }
   }
   throw DbError("Text slot \"" + std::string(name) + "\" not found in the statement");

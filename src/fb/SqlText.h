@@ -25,7 +25,8 @@ class SqlText {
 
   bool HasSlot(std::string_view name) const;
   // Throws DbError when the text has no slot of that name (names ignore case).
-  void SetSlot(std::string_view name, std::string value);
+  // Returns whether the slot's text changed.
+  bool SetSlot(std::string_view name, std::string value);
   // The text with every slot replaced.
   std::string Expanded() const;
 

@@ -13,8 +13,10 @@ class Transaction;
 
 // A call of an executable stored procedure: "EXECUTE PROCEDURE NAME(?, ...)"
 // built from the procedure's input parameters as the database lists them,
-// prepared once and executed as often as needed. Inputs are set by name (an
-// unset input is passed as null); after Execute the outputs are read by name.
+// prepared once and executed as often as needed. Inputs are set by name and
+// keep their values from one execution to the next (an input never set, or
+// cleared by ClearParams, is passed as null); after Execute the outputs are
+// read by name.
 class StoredProc {
  public:
   StoredProc(Transaction& transaction, std::string procedureName);

@@ -287,5 +287,23 @@ TEST_F(QueryTest, ExecuteReturnsOutputValuesAsTheRow) {
   EXPECT_EQ(q.FieldByName("v"), Value("девять"));
 }
 
+TEST_F(QueryTest, OneWayDatasetStreamsEveryRowThroughOneRow) {
+  for (int i = 1; i <= 5; ++i) Insert(i, "v" + std::to_string(i));
+  Query q(write, "select id, v from t order by id");
+  q.SetOneWay(true);
+  q.Open();
+  std::vector<std::string> seen;
+  for (; !q.Eof(); q.Next()) seen.push_back(q.FieldByName("v").AsText());
+  EXPECT_EQ(seen, (std::vector<std::string>{"v1", "v2", "v3", "v4", "v5"}));
+  EXPECT_THROW(q.RecordCount(), DbError);
+  EXPECT_THROW(q.Prior(), DbError);
+  EXPECT_THROW(q.SortBy("id"), DbError);
+  EXPECT_THROW(q.SetOneWay(false), DbError);  // not while open
+  q.Close();
+  q.SetOneWay(false);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 5);
+}
+
 }  // namespace
 }  // namespace fssreg::fb

@@ -47,7 +47,7 @@ class ScriptRunnerTest : public ::testing::Test {
 TEST_F(ScriptRunnerTest, SetTermLetsAProcedureBodyHoldSemicolons) {
   ScriptRunner runner(write);
   runner.Run(R"(
-    SET TERM ^ @
+    SET  TERM /* new */ ^ @
     create procedure p (a integer) returns (b integer) as
     begin
       b = a + 1;
@@ -85,7 +85,7 @@ TEST_F(ScriptRunnerTest, FailureStopsTheRunWithTheServersText) {
 TEST_F(ScriptRunnerTest, CommitInsideTheScriptKeepsWorkBeforeIt) {
   RunExpectingError(
       "insert into s values (1, 'kept')@\n"
-      "COMMIT WORK@\n"
+      "COMMIT -- what came before stays\n WORK@\n"
       "insert into s values (2, 'lost')@\n"
       "insert into no_table values (2)@\n");
   write.Rollback();
@@ -108,6 +108,9 @@ TEST_F(ScriptRunnerTest, UnterminatedStatementRunsNothing) {
   EXPECT_NE(RunExpectingError("insert into s values (1, 'open quote)@").find("Unterminated quoted text"),
             std::string::npos);
   EXPECT_NE(RunExpectingError("commit@ /* open comment").find("Unterminated comment"), std::string::npos);
+  EXPECT_NE(RunExpectingError("insert into s values (1, 'a')@ set term@").find("SET TERM needs"),
+            std::string::npos);
+  EXPECT_TRUE(Committed().empty());
 }
 
 TEST_F(ScriptRunnerTest, AutoDdlCommitsEachDefinitionStatement) {
