@@ -1,8 +1,34 @@
 #include "dbf/CodePageTables.h"
 
+#include <algorithm>
+
 #include "util/CodePage.h"
 
 namespace fssreg {
+namespace {
+
+// The code point at `i` (advanced past it); 0xFFFD for malformed UTF-8.
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
+}  // namespace
 
 const CodePageTables& CodePageTables::Instance() {
   static const CodePageTables tables;
@@ -41,29 +67,83 @@ CodePageTables::CodePageTables() {
     ansiToOem_[b] = static_cast<unsigned char>(value);
     used[value] = true;
   }
-  for (int b = 0; b < 256; ++b) oemToAnsi_[b] = static_cast<unsigned char>(b);
+  for (int b = 0; b < 256; ++b) oemToAnsi_[b] = identity_[b] = static_cast<unsigned char>(b);
   for (int b = 0; b < 256; ++b) oemToAnsi_[ansiToOem_[b]] = static_cast<unsigned char>(b);
-  for (int b = 0; b < 256; ++b) ansiToUtf8_[b] = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
+
+  lowToAnsi_.fill(kNoByte);
+  for (int b = 0; b < 256; ++b) {
+    const std::string utf8 = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
+    Utf8Char& u = ansiToUtf8_[b];
+    u.length = static_cast<unsigned char>(std::min<size_t>(utf8.size(), 3));
+    std::copy_n(utf8.begin(), u.length, u.bytes);
+    if (b >= 0x80 && utf8 == "?") continue;  // a byte cp1251 leaves undefined
+    size_t i = 0;
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp < kLowCodePoints)
+      lowToAnsi_[cp] = static_cast<uint16_t>(b);
+    else
+      highToAnsi_.emplace(cp, static_cast<unsigned char>(b));
+  }
   for (int b = 0; b < 256; ++b) oemToUtf8_[b] = ansiToUtf8_[oemToAnsi_[b]];
+  for (uint32_t cp = 0; cp < kLowCodePoints; ++cp) {
+    const unsigned char ansi = AnsiByteOf(cp);
+    lowToFile_[0][cp] = ansi;
+    lowToFile_[1][cp] = ansiToOem_[ansi];
+  }
+}
+
+unsigned char CodePageTables::AnsiByteOf(uint32_t codePoint) const {
+  if (codePoint < kLowCodePoints) {
+    const uint16_t b = lowToAnsi_[codePoint];
+    return b == kNoByte ? '?' : static_cast<unsigned char>(b);
+  }
+  auto it = highToAnsi_.find(codePoint);
+  return it == highToAnsi_.end() ? '?' : it->second;
+}
+
+size_t CodePageTables::EncodeInto(std::string_view utf8, bool translate, char* out, size_t maxChars) const {
+  // ASCII is the same in both code pages; Cyrillic is two-byte UTF-8 and
+  // takes one look-up in the ready-made table of the target code page.
+  const auto& low = lowToFile_[translate ? 1 : 0];
+  const auto& table = translate ? ansiToOem_ : identity_;
+  const size_t size = utf8.size();
+  size_t n = 0, i = 0;
+  while (i < size && n < maxChars) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out[n++] = static_cast<char>(c);
+      ++i;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < size &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      out[n++] =
+          static_cast<char>(low[((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu)]);
+      i += 2;
+    } else {
+      out[n++] = static_cast<char>(table[AnsiByteOf(NextCodePoint(utf8, i))]);
+    }
+  }
+  return n;
 }
 
 std::string CodePageTables::Encode(std::string_view utf8, bool translate) const {
-  std::string bytes = Utf8ToCp1251(utf8);
-  if (translate)
-    for (char& c : bytes) c = static_cast<char>(ansiToOem_[static_cast<unsigned char>(c)]);
+  std::string bytes(utf8.size(), '\0');
+  bytes.resize(EncodeInto(utf8, translate, bytes.data(), bytes.size()));
   return bytes;
 }
 
 std::string CodePageTables::Decode(std::string_view bytes, bool translate) const {
   const auto& table = translate ? oemToUtf8_ : ansiToUtf8_;
-  std::string out;
-  out.reserve(bytes.size());
+  std::string out(bytes.size() * 3, '\0');
+  char* p = out.data();
   for (unsigned char b : bytes) {
-    if (b < 0x80)
-      out.push_back(static_cast<char>(b));
-    else
-      out += table[b];
+    if (b < 0x80) {
+      *p++ = static_cast<char>(b);
+    } else {
+      const Utf8Char& u = table[b];
+      for (unsigned k = 0; k < u.length; ++k) *p++ = u.bytes[k];
+    }
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 

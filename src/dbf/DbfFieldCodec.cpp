@@ -28,6 +28,23 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// `d` at another scale; nullopt when the scale or the widened value do not fit a Decimal.
+std::optional<Decimal> SafeRescale(const Decimal& d, int scale) {
+  if (scale > kMaxDecimalDigits) return std::nullopt;
+  int64_t limit = INT64_MAX;
+  for (int i = d.Scale(); i < scale; ++i) limit /= 10;
+  if (d.Units() > limit || d.Units() < -limit) return std::nullopt;
+  return d.Rescaled(scale);
+}
+
+std::string FormatFixed(double value, int decimals) {
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  text.pop_back();
+  return text;
+}
+
 // A decimal number: optional sign, digits with at most one separator, blanks
 // around it. `comma` also accepts ',' as the separator (text from the program).
 std::optional<DbfFieldCodec::Number> ParseNumber(std::string_view text, bool comma) {
@@ -103,10 +120,10 @@ std::string DbfFieldCodec::Text(const char* record) const {
     case 'F': {
       if (def_.decimals == 0) return std::to_string(Int64(record));
       const Number n = ReadNumber(record);
-      if (!n.big) return n.exact.Rescaled(static_cast<int>(def_.decimals)).ToString('.');
-      char buf[400];
-      std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(def_.decimals), n.approx);
-      return buf;
+      const int decimals = static_cast<int>(def_.decimals);
+      if (!n.big)
+        if (auto exact = SafeRescale(n.exact, decimals)) return exact->ToString('.');
+      return FormatFixed(n.ToDouble(), decimals);
     }
     case 'D':
       return DateValue(record).ToDmy();
@@ -125,7 +142,8 @@ int64_t DbfFieldCodec::Int64(const char* record) const {
   if (def_.type != 'C') RequireNumeric();
   const Number n = ReadNumber(record);
   if (!n.big) return n.exact.Rescaled(0).Units();
-  if (!(std::fabs(n.approx) < 9.2e18)) throw DbfError("Invalid numeric value in field %s", {def_.name});
+  if (!(std::fabs(n.approx) < 9.2e18))
+    throw DbfError("Invalid numeric value in field %s", {tableLabel_ + "->" + def_.name});
   return std::llround(n.approx);
 }
 
@@ -138,9 +156,11 @@ double DbfFieldCodec::Double(const char* record) const {
 Decimal DbfFieldCodec::DecimalValue(const char* record) const {
   if (def_.type != 'C') RequireNumeric();
   const Number n = ReadNumber(record);
-  if (n.big) throw DbfError("Invalid numeric value in field %s", {def_.name});
-  return def_.IsNumeric() ? n.exact.Rescaled(static_cast<int>(std::min<uint32_t>(def_.decimals, 18)))
-                          : n.exact;
+  if (n.big) throw DbfError("Invalid numeric value in field %s", {tableLabel_ + "->" + def_.name});
+  if (!def_.IsNumeric()) return n.exact;
+  auto exact = SafeRescale(n.exact, static_cast<int>(def_.decimals));
+  if (!exact) throw DbfError("Invalid numeric value in field %s", {tableLabel_ + "->" + def_.name});
+  return *exact;
 }
 
 Date DbfFieldCodec::DateValue(const char* record) const {
@@ -233,15 +253,18 @@ void DbfFieldCodec::WriteText(char* record, std::string_view utf8) const {
     }
     case 'L': {
       const std::string_view text = TrimBlanks(utf8);
-      if (text.empty()) return WriteNull(record);
+      if (text.empty() || text[0] == '\0') return WriteNull(record);
       if (std::strchr("TtYyJj", text[0])) return PutLeftAligned(record, "T");
       if (std::strchr("FfNn", text[0])) return PutLeftAligned(record, "F");
       auto n = ParseNumber(text, true);
       if (!n) throw DbfError("Invalid %s value for field %s", {"Logical", def_.name});
       return PutLeftAligned(record, n->ToDouble() != 0 ? "T" : "F");
     }
-    default:
-      PutLeftAligned(record, CodePageTables::Instance().Encode(utf8, translate_));
+    default: {
+      char* field = record + def_.offset;
+      const size_t n = CodePageTables::Instance().EncodeInto(utf8, translate_, field, def_.width);
+      std::memset(field + n, ' ', def_.width - n);
+    }
   }
 }
 
@@ -258,28 +281,28 @@ void DbfFieldCodec::WriteDouble(char* record, double value) const {
     throw DbfError("numeric value too big in field %s", {def_.name + " - " + std::to_string(value)});
   if (decimals <= kMaxDecimalDigits && std::fabs(value) * std::pow(10.0, decimals) < 9.0e18)
     return WriteDecimal(record, Decimal::FromDouble(value, decimals));
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 100), value);
-  PutNumberText(record, buf);
+  PutNumberText(record, FormatFixed(value, decimals));
 }
 
 void DbfFieldCodec::WriteDecimal(char* record, const Decimal& value) const {
   RequireNumeric();
   const int decimals = static_cast<int>(def_.decimals);
-  if (decimals > kMaxDecimalDigits) return WriteDouble(record, value.ToDouble());
-  // Widening the scale overflows for huge values: go through floating point then.
-  if (decimals > value.Scale()) {
-    int64_t limit = INT64_MAX;
-    for (int i = value.Scale(); i < decimals; ++i) limit /= 10;
-    if (value.Units() > limit || value.Units() < -limit) return WriteDouble(record, value.ToDouble());
-  }
-  PutNumberText(record, value.Rescaled(decimals).ToString('.'));
+  // Too many decimals or digits for a Decimal: through floating point.
+  const auto exact = SafeRescale(value, decimals);
+  if (!exact) return PutNumberText(record, FormatFixed(value.ToDouble(), decimals));
+  PutNumberText(record, exact->ToString('.'));
 }
 
 void DbfFieldCodec::WriteDate(char* record, const Date& value) const {
   if (def_.type != 'D') throw DbfError("Field %s is the incorrect type", {def_.name});
   if (value.IsNull()) return WriteNull(record);
-  PutLeftAligned(record, value.ToYmd());
+  const int parts[3] = {value.Year(), value.Month(), value.Day()};
+  const int lengths[3] = {4, 2, 2};
+  char ymd[8];
+  for (int p = 0, pos = 8; p < 3; ++p)
+    for (int k = 0, v = parts[2 - p]; k < lengths[2 - p]; ++k, v /= 10)
+      ymd[--pos] = static_cast<char>('0' + v % 10);
+  PutLeftAligned(record, std::string_view(ymd, sizeof ymd));
 }
 
 void DbfFieldCodec::WriteBool(char* record, bool value) const {

@@ -1,6 +1,8 @@
 #include "dbf/DbfTable.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -19,6 +21,8 @@ constexpr uint64_t kTableLockOffset = 0x40000000;
 constexpr uint64_t kTableLockLength = 0x3FFFFFFF;
 // Appends of other processes hold the append lock for one record write; wait that long at most.
 constexpr auto kAppendLockWait = std::chrono::seconds(10);
+// Reading in physical order fetches this much at a time.
+constexpr size_t kReadWindowBytes = 64 * 1024;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -137,6 +141,7 @@ void DbfTable::ReadHeaderAndFields() {
   record_.back() = static_cast<char>(dbf::kEndOfFile);
   original_ = record_;
   recordCount_ = static_cast<uint32_t>((*size - headerLength_) / recordLength_);
+  knownSize_ = *size;
 }
 
 void DbfTable::CheckDeclaredFields() {
@@ -166,6 +171,9 @@ void DbfTable::Close() {
   defs_.clear();
   record_.clear();
   original_.clear();
+  window_.clear();
+  window_.shrink_to_fit();
+  windowCount_ = 0;
   recordCount_ = recNo_ = 0;
   eof_ = true;
   headerDirty_ = false;
@@ -188,6 +196,9 @@ uint32_t DbfTable::CountFromSize() {
 }
 
 void DbfTable::RefreshCount() {
+  const auto size = file_.Size();
+  if (!size) Fail("Error on Read of file %s");
+  if (*size == knownSize_) return;  // nobody appended since we last looked
   std::array<unsigned char, dbf::kHeaderSize> bytes{};
   if (file_.ReadAt(0, bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size()))
     Fail("Error on Read of file %s");
@@ -195,14 +206,32 @@ void DbfTable::RefreshCount() {
   header_ = DbfHeader(bytes);
   header_.SetHeaderLength(headerLength_);
   header_.SetRecordLength(recordLength_);
-  recordCount_ = CountFromSize();
+  knownSize_ = *size;
+  recordCount_ = *size < headerLength_ ? 0 : static_cast<uint32_t>((*size - headerLength_) / recordLength_);
 }
 
-bool DbfTable::ReadRecord(uint32_t recNo) {
+bool DbfTable::ReadRecord(uint32_t recNo, bool ahead) {
   if (recNo == 0) return false;
   if (recNo > recordCount_) {
     RefreshCount();  // another process may have appended since
     if (recNo > recordCount_) return false;
+  }
+  if (ahead && recNo >= windowFirst_ && recNo < windowFirst_ + windowCount_) {
+    std::memcpy(record_.data(), window_.data() + static_cast<size_t>(recNo - windowFirst_) * recordLength_,
+                recordLength_);
+    return true;
+  }
+  if (ahead) {
+    // One read fetches the following records too; the window never grows.
+    const uint32_t records =
+        std::min<uint32_t>(recordCount_ - recNo + 1, std::max<size_t>(1, kReadWindowBytes / recordLength_));
+    window_.resize(static_cast<size_t>(records) * recordLength_);
+    const int64_t got = file_.ReadAt(RecordOffset(recNo), window_.data(), window_.size());
+    if (got < recordLength_) Fail("Error on Read of file %s");
+    windowFirst_ = recNo;
+    windowCount_ = static_cast<uint32_t>(got / recordLength_);
+    std::memcpy(record_.data(), window_.data(), recordLength_);
+    return true;
   }
   if (file_.ReadAt(RecordOffset(recNo), record_.data(), recordLength_) != recordLength_)
     Fail("Error on Read of file %s");
@@ -212,7 +241,7 @@ bool DbfTable::ReadRecord(uint32_t recNo) {
 uint32_t DbfTable::NextInOrder(uint32_t current) { return order_ ? order_->Next(current) : current + 1; }
 
 bool DbfTable::SeekLive(uint32_t recNo) {
-  while (recNo != 0 && ReadRecord(recNo)) {
+  while (recNo != 0 && ReadRecord(recNo, order_ == nullptr)) {
     if (useDeleted_ || record_[0] != dbf::kDeletedFlag) {
       recNo_ = recNo;
       eof_ = false;
@@ -231,6 +260,7 @@ void DbfTable::FinishPending() {
 void DbfTable::First() {
   CheckActive();
   FinishPending();
+  DropReadWindow();  // a new pass reads the file afresh
   if (SeekLive(order_ ? order_->First() : 1)) return;
   const std::string blank = BlankRecord();
   std::copy(blank.begin(), blank.end(), record_.begin());
@@ -333,6 +363,7 @@ void DbfTable::Edit() {
 }
 
 void DbfTable::Post() {
+  DropReadWindow();
   if (state_ == DbfState::Insert) PostInsert();
   if (state_ == DbfState::Edit) PostEdit();
 }
@@ -356,6 +387,7 @@ void DbfTable::PostInsert() {
     record_[0] = dbf::kLiveFlag;
     if (!file_.WriteAt(RecordOffset(count), record_.data(), record_.size())) Fail("Error writing to %s");
     recordCount_ = count;
+    knownSize_ = std::max(knownSize_, RecordOffset(count) + record_.size());
     if (tableLocks_ > 0)
       headerDirty_ = true;
     else
@@ -403,6 +435,7 @@ void DbfTable::RewriteHeader(uint32_t count) {
 void DbfTable::FlushTable() {
   CheckActive();
   FinishPending();
+  DropReadWindow();
   if (recNo_ != 0 && ReadRecord(recNo_)) original_ = record_;
   if (!readOnly_) headerDirty_ = true;
   if (!file_.Flush()) Fail("Error on Flush for file %s");
@@ -412,9 +445,11 @@ void DbfTable::EmptyTable() {
   CheckWritable();
   if (!exclusive_) Fail("Access denied to file %s");
   Cancel();
+  DropReadWindow();
   const char eof = static_cast<char>(dbf::kEndOfFile);
   if (!file_.Truncate(headerLength_) || !file_.WriteAt(headerLength_, &eof, 1)) Fail("Error writing to %s");
   recordCount_ = 0;
+  knownSize_ = headerLength_ + 1u;
   RewriteHeader(0);
   First();
 }

@@ -28,7 +28,10 @@ enum class DbfState { Inactive, Browse, Insert, Edit };
 // in physical order (or in the order of a DbfOrder, see SetOrder), deleted
 // records skipped unless UseDeleted. A record is appended with Append, field
 // writes and Post. The table keeps one record buffer (plus a copy for Cancel)
-// and reads or writes exactly one record per step; nothing else is cached.
+// and writes exactly one record per append; reading in physical order fetches
+// the following records with the current one (a fixed 64 KiB window, as
+// buffered file reading does), any other read fetches one record. Memory does
+// not grow with the file.
 // Every failure raises DbfError. Settings may change only while closed.
 class DbfTable {
  public:
@@ -152,10 +155,14 @@ class DbfTable {
   void ReadHeaderAndFields();
   void CheckDeclaredFields();
   uint64_t RecordOffset(uint32_t recNo) const;
-  // Reads the header again and takes the count from the file size.
+  // Takes the count from the file size again, and re-reads the header, when the
+  // file changed size since we last looked.
   void RefreshCount();
   uint32_t CountFromSize();
-  bool ReadRecord(uint32_t recNo);  // false when beyond the file
+  // Reads a record into the record buffer; false when beyond the file. `ahead`:
+  // reading in physical order, served from the read window.
+  bool ReadRecord(uint32_t recNo, bool ahead = false);
+  void DropReadWindow() { windowCount_ = 0; }
   // Makes the first live record at or after `recNo` (in the current order)
   // current; false when there is none, the record buffer then undefined.
   bool SeekLive(uint32_t recNo);
@@ -185,11 +192,16 @@ class DbfTable {
   std::vector<std::unique_ptr<DbfField>> fields_;
   std::unordered_map<std::string, size_t> fieldIndex_;  // upper-case name -> fields_ index
   uint32_t recordCount_ = 0;
+  uint64_t knownSize_ = 0;  // the file size when the count was last taken or after our last write
   uint32_t recNo_ = 0;
   bool eof_ = true;
   DbfState state_ = DbfState::Inactive;
   std::string record_;    // current record + the end-of-file byte (appends write both at once)
   std::string original_;  // the current record as read, for Cancel
+  // Records that follow the current one in physical order, fetched with it by
+  // one read (at most 64 KiB); dropped whenever this table writes.
+  std::string window_;
+  uint32_t windowFirst_ = 0, windowCount_ = 0;
   bool headerDirty_ = false;
   int tableLocks_ = 0;
   DbfOrder* order_ = nullptr;

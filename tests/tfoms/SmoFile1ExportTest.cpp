@@ -214,13 +214,28 @@ TEST_F(SmoFile1ExportTest, FileIsTheDbaseTableByteForByteAndShapelibReadsIt) {
     EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
 }
 
-TEST_F(SmoFile1ExportTest, MarksThreeThousandPersonsInOneExport) {
+// Every mark is logged with the transaction that made it: one transaction for all.
+TEST_F(SmoFile1ExportTest, MarksThreeThousandPersonsInOneTransaction) {
   for (int i = 0; i < 3000; ++i) Add(Person());
   write.Commit();
+  fb::ScriptRunner(write).Run(
+      "create table upload_log (id integer, tx bigint)@"
+      "create trigger enter_fss_log for enter_fss active after update as\n"
+      "begin\n"
+      "  if (new.upload = 1) then insert into upload_log values (new.id, current_transaction);\n"
+      "end@"
+      "commit@");
+
   ASSERT_TRUE(Export(7, 2013));
+
   EXPECT_EQ(IdsInFile("fss_0713.dbf").size(), 3000u);
   EXPECT_EQ(CountSent(), 3000);
   EXPECT_EQ(ui.LastMessage().text, SuccessText(3000, "fss_0713.dbf"));
+  fb::Query log(read, "select count(*), count(distinct id), count(distinct tx) from upload_log");
+  log.Open();
+  EXPECT_EQ(log.FieldAt(0).AsInt(), 3000);
+  EXPECT_EQ(log.FieldAt(1).AsInt(), 3000);
+  EXPECT_EQ(log.FieldAt(2).AsInt(), 1);
 }
 
 // The database refuses one person of the third piece of the id list: the
