@@ -5,30 +5,6 @@
 #include "util/CodePage.h"
 
 namespace fssreg {
-namespace {
-
-// The code point at `i` (advanced past it); 0xFFFD for malformed UTF-8.
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-    ++i;
-    return 0xFFFD;
-  }
-  uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
-}  // namespace
 
 const CodePageTables& CodePageTables::Instance() {
   static const CodePageTables tables;
@@ -78,7 +54,7 @@ CodePageTables::CodePageTables() {
     std::copy_n(utf8.begin(), u.length, u.bytes);
     if (b >= 0x80 && utf8 == "?") continue;  // a byte cp1251 leaves undefined
     size_t i = 0;
-    const uint32_t cp = NextCodePoint(utf8, i);
+    const uint32_t cp = DecodeUtf8(utf8, i);
     if (cp < kLowCodePoints)
       lowToAnsi_[cp] = static_cast<uint16_t>(b);
     else
@@ -119,7 +95,7 @@ size_t CodePageTables::EncodeInto(std::string_view utf8, bool translate, char* o
           static_cast<char>(low[((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu)]);
       i += 2;
     } else {
-      out[n++] = static_cast<char>(table[AnsiByteOf(NextCodePoint(utf8, i))]);
+      out[n++] = static_cast<char>(table[AnsiByteOf(DecodeUtf8(utf8, i))]);
     }
   }
   return n;

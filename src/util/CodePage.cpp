@@ -42,6 +42,8 @@ int ByteOf(const Table& t, uint32_t cp) {
   return t.fromCodePoint[cp];
 }
 
+}  // namespace
+
 uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
@@ -61,6 +63,8 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   i += extra + 1;
   return cp;
 }
+
+namespace {
 
 Table BuildTable(const char* name) {
   Table t;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ unsigned char OemToAnsiByte(unsigned char b, bool& convertible);
 // Cyrillic, Ё/ё included); other characters are kept.
 std::string UpperCase(std::string_view utf8);
 std::string LowerCase(std::string_view utf8);
+
+// The code point of the UTF-8 character at byte `i`, advancing `i` past it;
+// U+FFFD (one byte consumed) for a malformed sequence.
+uint32_t DecodeUtf8(std::string_view utf8, size_t& i);
 
 // Number of characters (code points) of UTF-8 text.
 size_t CharCount(std::string_view utf8);

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <map>
@@ -289,4 +292,33 @@ TEST_F(DbfSharing, AppendWaitsForAnotherProgramsAppendLock) {
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
   EXPECT_EQ(Wait(holder), 0);
   EXPECT_EQ(t->RecordCount(), 1u);
+}
+
+TEST_F(DbfSharing, FailedAppendIsReportedAndLeavesEarlierRecordsIntact) {
+  {
+    auto t = Table(false);
+    t->Open();
+    AppendOne(*t, 1, 1);
+  }
+  const std::string path = dir_.File("shared.dbf");
+  const size_t size = ReadBytes(path).size();
+  // A child whose files may not grow past a few bytes more: the next append cannot be written.
+  const pid_t child = Spawn([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(size + 5), static_cast<rlim_t>(size + 5)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    auto t = Table(false);
+    t->Open();
+    return ErrorOf([&] { AppendOne(*t, 2, 2); }) == "Error writing to " + path ? 0 : 3;
+  });
+  EXPECT_EQ(Wait(child), 0);
+  const std::string bytes = ReadBytes(path);
+  EXPECT_EQ(Le32(bytes, 4), 1u);  // the header still counts the one good record
+  auto t = Table(false);
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 1u);
+  EXPECT_EQ(t->FieldByName("N").AsInt(), 1);
+  AppendOne(*t, 3, 3);  // the torn tail is overwritten by the next append
+  EXPECT_EQ(t->FieldByName("WHO").AsInt(), 3);
+  EXPECT_EQ(t->RecordCount(), 2u);
 }

@@ -336,3 +336,79 @@ TEST(DbfOpen, UnparseableNumberNamesTableFieldAndValue) {
   EXPECT_EQ(ErrorOf([&] { table.FieldByName("N_PP").AsInt64(); }),
             "Invalid numeric value in field smo->N_PP(1x3)");
 }
+
+TEST(DbfValues, TypedValuesRoundTripThroughEveryFieldType) {
+  TempDir dir;
+  DbfTable table;
+  CreateTable(table, dir.Path().string(), "v.dbf",
+              {"TXT;C;10;0", "BIG;N;11;0", "MONEY;N;15;2", "RATE;F;8;3", "DAY;D;0;0", "YES;L;1;0"});
+  table.Append();
+  table.FieldByName("TXT").SetValue(Value("Ёж"));
+  table.FieldByName("BIG").SetValue(Value(int64_t{12345678901}));
+  table.FieldByName("MONEY").SetValue(Value(Decimal(-150075, 3)));  // rounded half away from zero
+  table.FieldByName("RATE").SetValue(Value(2.5));
+  table.FieldByName("DAY").SetValue(Value(Date::Zero()));
+  table.FieldByName("YES").SetValue(Value(true));
+  table.Post();
+  table.Append();
+  for (size_t i = 0; i < table.FieldCount(); ++i) table.Field(i).SetValue(Value());
+  table.Post();
+
+  table.First();
+  EXPECT_EQ(table.FieldByName("TXT").AsValue(), Value("Ёж"));
+  EXPECT_EQ(table.FieldByName("BIG").AsValue(), Value(int64_t{12345678901}));
+  EXPECT_EQ(table.FieldByName("MONEY").AsDecimal(), Decimal(-15008, 2));
+  EXPECT_EQ(table.FieldByName("RATE").AsValue(), Value(2.5));
+  EXPECT_EQ(table.FieldByName("DAY").AsDate().ToYmd(), "18991230");
+  EXPECT_EQ(table.FieldByName("YES").AsValue(), Value(true));
+  table.Next();
+  EXPECT_TRUE(table.FieldByName("TXT").AsValue().IsNull());
+  EXPECT_EQ(table.FieldByName("BIG").AsValue(), Value(int64_t{0}));  // a null number is stored as zero
+  EXPECT_TRUE(table.FieldByName("DAY").AsValue().IsNull());
+  table.Next();
+  EXPECT_TRUE(table.Eof());
+  EXPECT_EQ(table.RecNo(), 2u);  // the last record stays current at the end
+
+  const std::string b = ReadBytes(dir.File("v.dbf"));
+  const size_t rec = Le16(b, 8);
+  EXPECT_EQ(b.substr(rec + 1 + 10 + 11, 15), "        -150.08");
+  EXPECT_EQ(b.substr(rec + 1 + 10 + 11 + 15, 8), "   2.500");
+}
+
+TEST(DbfValues, UntranslatedTablesKeepTheWindowsCodePage) {
+  TempDir dir;
+  DbfTable table;
+  table.SetTranslateASCII(false);
+  CreateTable(table, dir.Path().string(), "w.dbf", {"FAM;C;10;0"});
+  table.Append();
+  table.FieldByName("FAM").SetText("Жуков");
+  table.Post();
+  const std::string b = ReadBytes(dir.File("w.dbf"));
+  EXPECT_EQ(b.substr(Le16(b, 8) + 1, 5), Utf8ToCp1251("Жуков"));
+  table.First();
+  EXPECT_EQ(table.FieldByName("FAM").AsText(), "Жуков");
+}
+
+TEST(DbfValues, EditRewritesTheRecordInPlace) {
+  TempDir dir;
+  DbfTable table;
+  CreateTable(table, dir.Path().string(), "e.dbf", {"N;N;3;0", "S;C;4;0"});
+  for (int i = 1; i <= 3; ++i) {
+    table.Append();
+    table.FieldByName("N").SetInt(i);
+    table.Post();
+  }
+  const std::string before = ReadBytes(dir.File("e.dbf"));
+  table.First();
+  table.Next();
+  table.Edit();
+  table.FieldByName("S").SetText("ab");
+  table.Post();
+  table.Close();
+  const std::string after = ReadBytes(dir.File("e.dbf"));
+  ASSERT_EQ(after.size(), before.size());
+  const size_t second = Le16(after, 8) + 8;
+  EXPECT_EQ(after.substr(second, 8), "   2ab  ");
+  EXPECT_EQ(after.substr(0, second), before.substr(0, second));
+  EXPECT_EQ(after.substr(second + 8), before.substr(second + 8));
+}
