@@ -43,11 +43,17 @@ void DbfIndexes::SetIndexName(std::string name) { indexName_ = Trim(name); }
 
 void DbfIndexes::Attach(DbfTable& table) {
   fields_.clear();
-  for (const auto& def : table.FieldDefs())
+  codecs_.clear();
+  const std::string label = table.TableLabel();
+  for (const auto& def : table.FieldDefs()) {
     fields_.push_back({def.name, def.type, def.offset, def.width, static_cast<int>(def.decimals)});
-  const std::string blank = table.BlankRecord();
+    codecs_.emplace_back(def, table.TranslateASCII(), label);
+  }
+  blank_ = table.BlankRecord();
+  const std::string& blank = blank_;
+  const auto share = table.Exclusive() ? DbfFile::Share::Exclusive : DbfFile::Share::Shared;
   for (size_t i = attached_.size(); i < files_.size(); ++i)
-    attached_.push_back(std::make_unique<NtxIndex>(ResolvePath(table, files_[i]), fields_, blank));
+    attached_.push_back(std::make_unique<NtxIndex>(ResolvePath(table, files_[i]), fields_, blank, share));
   Select(table);
 }
 
@@ -78,33 +84,32 @@ uint32_t DbfIndexes::Next(uint32_t) { return selected_->Next() ? selected_->Reco
 // key expression first names them, by the same rules as field writes (text
 // into the DOS code page when the table translates); the key expression over
 // that record, normalised, is the search key.
-std::string DbfIndexes::SearchKey(DbfTable& table, const std::vector<Value>& values) const {
+std::string DbfIndexes::SearchKey(const std::vector<Value>& values) const {
   if (!selected_) throw DbfError("No index is assigned for Find operation");
   const auto& references = selected_->KeyExpression().FieldReferences();
-  std::string scratch = table.BlankRecord();
-  const std::string label = table.TableLabel();
-  for (size_t i = 0; i < values.size() && i < references.size(); ++i) {
-    const DbfFieldCodec codec(table.FieldDefs()[references[i]], table.TranslateASCII(), label);
-    codec.WriteText(scratch.data(), values[i].AsText());
-  }
+  std::string scratch = blank_;
+  for (size_t i = 0; i < values.size() && i < references.size(); ++i)
+    codecs_[references[i]].WriteText(scratch.data(), values[i].AsText());
   return selected_->KeyOf(XbaseRawRecord(fields_, scratch));
 }
 
 bool DbfIndexes::FindKey(DbfTable& table, const std::vector<Value>& values) {
   if (!selected_) throw DbfError("No index is assigned for Find operation");
   if (table.RecNo() == 0) return false;
-  const std::string key = SearchKey(table, values);
+  const std::string key = SearchKey(values);
   const uint32_t remembered = table.RecNo();
   selected_->SavePosition();
   bool found = selected_->Seek(key) && selected_->CurrentMatches(key);
+  bool moved = false;
   while (found) {
     table.GoToRecord(selected_->RecordNumber());
+    moved = true;
     if (table.UseDeleted() || !table.IsDeleted()) break;
     found = selected_->Next() && selected_->CurrentMatches(key);
   }
   if (!found) {
     selected_->RestorePosition();
-    table.GoToRecord(remembered);
+    if (moved) table.GoToRecord(remembered);
   }
   return found;
 }

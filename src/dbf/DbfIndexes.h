@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/DbfFieldCodec.h"
 #include "dbf/DbfOrder.h"
 #include "dbf/NtxIndex.h"
 #include "util/Value.h"
@@ -37,7 +38,7 @@ class DbfIndexes : public DbfOrder {
   bool FindKey(DbfTable& table, const std::vector<Value>& values);
 
   // The key built from the values for the selected tag (see FindKey).
-  std::string SearchKey(DbfTable& table, const std::vector<Value>& values) const;
+  std::string SearchKey(const std::vector<Value>& values) const;
 
   uint32_t First() override;
   uint32_t Next(uint32_t current) override;
@@ -50,7 +51,9 @@ class DbfIndexes : public DbfOrder {
   std::string indexName_;
   std::vector<std::unique_ptr<NtxIndex>> attached_;
   NtxIndex* selected_ = nullptr;
-  std::vector<XbaseField> fields_;  // of the open table, as the key expressions see them
+  std::vector<XbaseField> fields_;     // of the open table, as the key expressions see them
+  std::vector<DbfFieldCodec> codecs_;  // of the open table, to write search values
+  std::string blank_;                  // the open table's blank record
 };
 
 }  // namespace fssreg

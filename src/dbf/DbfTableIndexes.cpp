@@ -56,7 +56,7 @@ bool DbfTable::FindKey(const std::vector<Value>& values) {
 
 std::string DbfTable::SearchKey(const std::vector<Value>& values) {
   if (!indexes_) throw DbfError("No index is assigned for Find operation");
-  return indexes_->SearchKey(*this, values);
+  return indexes_->SearchKey(values);
 }
 
 }  // namespace fssreg

@@ -18,35 +18,31 @@ std::string TagNameOf(const std::string& path) { return std::filesystem::path(pa
 
 }  // namespace
 
-NtxIndex::NtxIndex(std::string path, const std::vector<XbaseField>& fields, std::string_view blankRecord)
+NtxIndex::NtxIndex(std::string path, const std::vector<XbaseField>& fields, std::string_view blankRecord,
+                   DbfFile::Share share)
     : path_(std::move(path)), tagName_(TagNameOf(path_)) {
-  if (!std::filesystem::exists(path_)) throw DbfError("Cannot find file " + path_);
-  file_ = std::fopen(path_.c_str(), "rb");
-  if (!file_) throw DbfError("Access denied to file " + path_);
-  std::setvbuf(file_, nullptr, _IONBF, 0);  // one read per page, nothing kept between seeks
-  try {
-    std::array<unsigned char, ntx::kPageSize> header{};
-    if (std::fread(header.data(), 1, header.size(), file_) != header.size())
-      throw DbfError("Error on Read of file " + path_);
-    keySize_ = ntx::ReadU16(&header[ntx::kKeySize]);
-    decimals_ = ntx::ReadU16(&header[ntx::kKeyDecimals]);
-    root_ = ntx::ReadU32(&header[ntx::kRootOffset]);
-    descending_ = ((header[ntx::kDescendingFlag] | header[ntx::kClipperDescendingFlag]) & 1) != 0;
-    if (keySize_ == 0 || keySize_ > kMaxKeySize) Corrupt();
-    const auto* text = reinterpret_cast<const char*>(&header[ntx::kKeyExpression]);
-    size_t length = 0;
-    while (length < ntx::kKeyExpressionSize && text[length] != '\0') ++length;
-    expression_.emplace(std::string(text, length), fields);
-    keyType_ = NtxKeyTypeOf(expression_->Evaluate(XbaseRawRecord(fields, blankRecord)));
-  } catch (...) {
-    std::fclose(file_);
-    throw;
-  }
+  const auto opened = file_.Open(path_, DbfFile::Access::ReadOnly, share);
+  if (opened == DbfFile::OpenResult::NotFound) throw DbfError("Cannot find file %s", {path_});
+  if (opened == DbfFile::OpenResult::Denied) throw DbfError("Access denied to file %s", {path_});
+  std::array<unsigned char, ntx::kPageSize> header{};
+  if (file_.ReadAt(0, header.data(), header.size()) != static_cast<int64_t>(header.size()))
+    throw DbfError("Error on Read of file %s", {path_});
+  keySize_ = ntx::ReadU16(&header[ntx::kKeySize]);
+  decimals_ = ntx::ReadU16(&header[ntx::kKeyDecimals]);
+  root_ = ntx::ReadU32(&header[ntx::kRootOffset]);
+  descending_ = ((header[ntx::kDescendingFlag] | header[ntx::kClipperDescendingFlag]) & 1) != 0;
+  if (keySize_ == 0 || keySize_ > kMaxKeySize) Corrupt();
+  const auto* text = reinterpret_cast<const char*>(&header[ntx::kKeyExpression]);
+  size_t length = 0;
+  while (length < ntx::kKeyExpressionSize && text[length] != '\0') ++length;
+  expression_.emplace(std::string(text, length), fields);
+  keyType_ = NtxKeyTypeOf(expression_->Evaluate(XbaseRawRecord(fields, blankRecord)));
 }
 
-NtxIndex::~NtxIndex() { std::fclose(file_); }
-
-void NtxIndex::Corrupt() const { throw DbfError("Index file " + path_ + " is corrupt"); }
+void NtxIndex::Corrupt() {
+  frames_.clear();
+  throw DbfError("Index file %s is corrupt", {path_});
+}
 
 std::string NtxIndex::KeyOf(const XbaseRecord& record) const { return KeyOf(expression_->Evaluate(record)); }
 
@@ -65,11 +61,7 @@ void NtxIndex::PushPage(uint32_t offset) {
   Frame& f = frames_.emplace_back();
   f.offset = offset;
   f.index = 0;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
-      std::fread(f.page.data(), 1, f.page.size(), file_) != f.page.size()) {
-    frames_.pop_back();
-    Corrupt();
-  }
+  if (file_.ReadAt(offset, f.page.data(), f.page.size()) != static_cast<int64_t>(f.page.size())) Corrupt();
   ++pagesRead_;
   f.count = ntx::ReadU16(&f.page[ntx::kPageCount]);
   if (ntx::kPageOffsets + 2 * (static_cast<size_t>(f.count) + 1) > ntx::kPageSize) Corrupt();
@@ -83,9 +75,8 @@ void NtxIndex::PushPage(uint32_t offset) {
 // file has pages means child pointers that share or revisit pages.
 void NtxIndex::CountPageOfWalk() {
   if (++walkPages_ <= walkPageLimit_) return;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path_, ec);
-  walkPageLimit_ = ec ? 0 : size / ntx::kPageSize;
+  const auto size = file_.Size();
+  walkPageLimit_ = size ? *size / ntx::kPageSize : 0;
   if (walkPages_ > walkPageLimit_) Corrupt();
 }
 

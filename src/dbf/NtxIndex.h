@@ -1,12 +1,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dbf/DbfFile.h"
 #include "dbf/NtxKey.h"
 #include "dbf/XbaseExpression.h"
 
@@ -21,12 +21,13 @@ namespace fssreg {
 // cycle) raises DbfError naming the file; no read goes outside a page.
 class NtxIndex {
  public:
-  // Opens the file and reads its header; compiles the key expression against
-  // `fields` and takes the key type from its value over `blankRecord`.
-  // Raises DbfError: "Cannot find file %s", "Error on Read of file %s",
-  // "Index file %s is corrupt" and the expression messages.
-  NtxIndex(std::string path, const std::vector<XbaseField>& fields, std::string_view blankRecord);
-  ~NtxIndex();
+  // Opens the file for reading in the table's sharing mode and reads its
+  // header; compiles the key expression against `fields` and takes the key
+  // type from its value over `blankRecord`. Raises DbfError: "Cannot find
+  // file %s", "Access denied to file %s", "Error on Read of file %s", "Index
+  // file %s is corrupt" and the expression messages.
+  NtxIndex(std::string path, const std::vector<XbaseField>& fields, std::string_view blankRecord,
+           DbfFile::Share share = DbfFile::Share::Shared);
   NtxIndex(const NtxIndex&) = delete;
   NtxIndex& operator=(const NtxIndex&) = delete;
 
@@ -64,12 +65,12 @@ class NtxIndex {
  private:
   struct Frame {
     uint32_t offset = 0;
-    uint16_t count = 0;  // keys in the page
-    uint16_t index = 0;  // the current item, or the item whose child is being walked
-    std::array<unsigned char, 1024> page{};
+    uint16_t count = 0;                    // keys in the page
+    uint16_t index = 0;                    // the current item, or the item whose child is being walked
+    std::array<unsigned char, 1024> page;  // read over whole, never zeroed first
   };
 
-  [[noreturn]] void Corrupt() const;
+  [[noreturn]] void Corrupt();
   void PushPage(uint32_t offset);
   uint32_t ItemOffset(const Frame& f, size_t item) const;
   uint32_t Child(const Frame& f, size_t item) const;
@@ -81,7 +82,7 @@ class NtxIndex {
 
   std::string path_;
   std::string tagName_;
-  std::FILE* file_ = nullptr;
+  DbfFile file_;
   std::optional<XbaseExpression> expression_;
   NtxKeyType keyType_ = NtxKeyType::Character;
   bool descending_ = false;

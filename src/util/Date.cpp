@@ -40,7 +40,19 @@ bool AllDigits(const std::string& s, size_t from, size_t count) {
   return true;
 }
 
-int Number(const std::string& s, size_t from, size_t count) { return std::stoi(s.substr(from, count)); }
+// The digits were checked by AllDigits; parsed by hand, as dates are read for every index seek.
+int Number(const std::string& s, size_t from, size_t count) {
+  int n = 0;
+  for (size_t i = from; i < from + count; ++i) n = n * 10 + (s[i] - '0');
+  return n;
+}
+
+// `value` as `width` decimal digits with leading zeros, appended to `out`.
+void AppendDigits(std::string& out, int value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<size_t>(width));
+}
 
 }  // namespace
 
@@ -120,18 +132,26 @@ std::string Date::ToDmy() const {
   if (IsNull()) return {};
   int y, m, d;
   ToYmdParts(y, m, d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
-  return buf;
+  std::string text;
+  text.reserve(10);
+  AppendDigits(text, d, 2);
+  text += '.';
+  AppendDigits(text, m, 2);
+  text += '.';
+  AppendDigits(text, y, 4);
+  return text;
 }
 
 std::string Date::ToYmd() const {
   if (IsNull()) return {};
   int y, m, d;
   ToYmdParts(y, m, d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  return buf;
+  std::string text;
+  text.reserve(8);
+  AppendDigits(text, y, 4);
+  AppendDigits(text, m, 2);
+  AppendDigits(text, d, 2);
+  return text;
 }
 
 }  // namespace fssreg

@@ -10,9 +10,11 @@
 #include <random>
 
 #include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
 #include "dbf/NtxFormat.h"
 #include "dbf/NtxIndex.h"
 #include "fixtures/NtxWriter.h"
+#include "fixtures/RegisterFixture.h"
 #include "fixtures/TestPaths.h"
 
 namespace fssreg {
@@ -148,6 +150,43 @@ TEST(NtxHostile, RandomDamageNeverLoopsOrReadsOutside) {
     if (!error.empty()) EXPECT_NE(error.find(damaged), std::string::npos) << error;
     EXPECT_NE(error, "walk did not end");
   }
+}
+
+// The same damage seen through a table: FindKey and navigation fail with the
+// index's error, and the table stays usable in physical order.
+TEST(NtxHostile, TableSeeksAndWalksRaiseTheIndexError) {
+  test::TempDir dir;
+  test::RegisterFixture reg(dir.Path().string());
+  reg.maxItems = 2;
+  for (int i = 0; i < 40; ++i)
+    reg.polis.push_back({"Фамилия" + std::to_string(100 + i), "Имя", "Отчество", "01.01.1990"});
+  reg.WritePolis();
+  const std::string path = reg.File("polisfioy.ntx");
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const uint32_t root = U32(bytes, ntx::kRootOffset);
+  PutU32(bytes, Item(bytes, U32(bytes, Item(bytes, root, 0)), 0),
+         root);  // a grandchild pointer back to the root
+  DbfTable pol;
+  pol.SetDatabaseName(reg.Dir());
+  pol.SetTableName("polis.dbf");
+  pol.AddIndexFile("polisfioy.ntx");
+  pol.SetIndexName("polisfioy");
+  pol.Open();
+  Save(path, bytes);
+  for (const auto& action :
+       std::vector<std::function<void()>>{[&] { pol.FindKey({"Фамилия100"}); }, [&] { pol.First(); }}) {
+    try {
+      action();
+      ADD_FAILURE() << "no error";
+    } catch (const DbfError& e) {
+      EXPECT_EQ(std::string(e.what()), "Index file " + path + " is corrupt");
+    }
+  }
+  pol.SetIndexName("");
+  pol.First();
+  EXPECT_FALSE(pol.Eof());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "dbf/DbfError.h"
 #include "fixtures/NtxWriter.h"
@@ -119,6 +121,31 @@ TEST(NtxIndex, ReportsMissingFileAndBadExpression) {
   } catch (const DbfError& e) {
     EXPECT_STREQ(e.what(), "Syntax Error in expression \"UPPR(CODE)\"");
   }
+}
+
+TEST(NtxIndex, ReadsThePagesAfreshOnEverySeek) {
+  test::TempDir dir;
+  const std::string path = dir.File("code.ntx");
+  std::vector<NtxEntry> before, after;
+  for (uint32_t i = 0; i < 30; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%05u", 2 * i);
+    before.push_back({key, i + 1});
+    std::snprintf(key, sizeof key, "K%05u", 2 * i + 1);
+    after.push_back({key, i + 100});
+  }
+  NtxWriter::Write(path, {"CODE", 6, 0, false, true, 3, false}, before);
+  NtxIndex index(path, kFields, kBlank);
+  ASSERT_TRUE(index.Seek("K00003"));
+  EXPECT_EQ(index.Key(), "K00004");
+  // Another process rewrites the index in place (same shape, other keys).
+  NtxWriter::Write(path + ".new", {"CODE", 6, 0, false, true, 3, false}, after);
+  std::ifstream in(path + ".new", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).write(bytes.data(), bytes.size());
+  ASSERT_TRUE(index.Seek("K00003"));
+  EXPECT_EQ(index.Key(), "K00003");
+  EXPECT_EQ(index.RecordNumber(), 101u);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
+#include "dbf/DbfTable.h"
 #include "dbf/NtxIndex.h"
 #include "fixtures/NtxWriter.h"
+#include "fixtures/RegisterFixture.h"
 #include "fixtures/TestPaths.h"
 
 namespace fssreg {
@@ -69,6 +72,33 @@ TEST(NtxWriterPerlCheck, PerlWalksNumericIndexesInOurOrder) {
   ASSERT_EQ(ours.size(), entries.size());
   for (size_t i = 0; i < ours.size(); ++i) ASSERT_EQ(ours[i], i + 1);
   EXPECT_EQ(PerlWalk(path, 'N'), ours);
+}
+
+TEST(NtxWriterPerlCheck, PerlWalksTheRegisterFixtureIndexesInOurOrder) {
+  test::TempDir dir;
+  test::RegisterFixture reg(dir.Path().string());
+  reg.maxItems = 3;
+  const char* const families[] = {"Яковлев", "Иванов", "Абрамов", "Петров", "Ёлкин", "Сидоров"};
+  for (uint32_t i = 0; i < 300; ++i) {
+    reg.polis.push_back({families[i % 6], "Имя" + std::to_string(i % 7), "Отчество",
+                         Date::FromDays(20000 + static_cast<int32_t>(i * 37 % 900)).ToDmy(),
+                         "C" + std::to_string(i)});
+    reg.contracts.push_back({"C" + std::to_string(i * 7 % 300), "01"});
+  }
+  reg.Write();
+  for (const auto& [table, index, tag] : {std::tuple{"polis.dbf", "polisfioy.ntx", "polisfioy"},
+                                          std::tuple{"contract.dbf", "contract.ntx", "contract"}}) {
+    DbfTable t;
+    t.SetDatabaseName(reg.Dir());
+    t.SetTableName(table);
+    t.AddIndexFile(index);
+    t.SetIndexName(tag);
+    t.Open();
+    std::vector<uint32_t> ours;
+    for (t.First(); !t.Eof(); t.Next()) ours.push_back(t.RecNo());
+    ASSERT_EQ(ours.size(), 300u) << table;
+    EXPECT_EQ(PerlWalk(reg.File(index), 'C'), ours) << index;
+  }
 }
 
 }  // namespace
