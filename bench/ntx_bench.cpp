@@ -1,14 +1,15 @@
 // FindKey in an insured-persons register of 1,000,000 persons (polis.dbf with
 // polisfioy.ntx, built once by the fixture writer and kept beside the
-// benchmark), for persons present and absent. Each seek benchmark is followed
-// by the floor: reading the same index pages, in the same order, and the
-// record a found seek makes current, with nothing else done. Reported: seeks per second, pages read per seek
-// and the ratio of a seek to its floor.
+// benchmark), for persons present and absent: seeks per second and pages read
+// per seek (BM_FindKey), and the ratio of a seek to its floor, the same index
+// pages and the record a found seek makes current read with nothing else done
+// (BM_SeekOverFloor).
 //
 //   build/bench/ntx_bench [--benchmark_min_time=2s]
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -159,9 +160,6 @@ Register& RegisterOf(bool present) {
   return *r;
 }
 
-// Real and CPU time of a seek, per kind, from the last seek benchmark run.
-std::map<bool, std::pair<double, double>> seekTimes;
-
 void BM_FindKey(benchmark::State& state) {
   const bool present = state.range(0) != 0;
   Register& reg = RegisterOf(present);
@@ -179,62 +177,62 @@ void BM_FindKey(benchmark::State& state) {
   state.SetLabel(present ? "present persons" : "absent persons");
 }
 
-void BM_ReadSamePages(benchmark::State& state) {
-  const bool present = state.range(0) != 0;
-  Register& reg = RegisterOf(present);
-  DbfFile index, table;
-  index.Open(reg.table.SelectedIndex()->Path(), DbfFile::Access::ReadOnly, DbfFile::Share::Shared);
-  table.Open(reg.table.FilePath(), DbfFile::Access::ReadOnly, DbfFile::Share::Shared);
-  std::array<unsigned char, ntx::kPageSize> page{};
-  std::string record(reg.table.RecordLength(), ' ');
-  size_t q = 0;
-  for (auto _ : state) {
-    for (uint32_t offset : reg.paths[q]) index.ReadAt(offset, page.data(), page.size());
-    if (reg.records[q]) table.ReadAt(reg.records[q], record.data(), record.size());
-    benchmark::DoNotOptimize(page);
-    benchmark::DoNotOptimize(record);
-    q = (q + 1) % kQueries;
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel(present ? "floor of present persons" : "floor of absent persons");
-}
-
-// Seek time over floor time, from the two benchmarks just run (their
-// medians when repeated), in real and in CPU time.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The floor of a seek: its index pages, in the same order, and the record a
+// found seek makes current, read with nothing else done.
+class Floor {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
-      const bool present = run.run_name.args == "1";
-      const std::pair<double, double> times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      if (run.run_name.function_name == "BM_FindKey") {
-        seekTimes[present] = times;
-      } else if (seekTimes.count(present)) {
-        const auto [seekReal, seekCpu] = seekTimes[present];
-        std::printf(
-            "%s persons: seek / floor = %.2f real (%.0f ns / %.0f ns), %.2f CPU (%.0f ns / %.0f ns)\n",
-            present ? "present" : "absent", seekReal / times.first, seekReal, times.first,
-            seekCpu / times.second, seekCpu, times.second);
-      }
-    }
+  explicit Floor(Register& reg) : reg_(reg), record_(reg.table.RecordLength(), ' ') {
+    index_.Open(reg.table.SelectedIndex()->Path(), DbfFile::Access::ReadOnly, DbfFile::Share::Shared);
+    table_.Open(reg.table.FilePath(), DbfFile::Access::ReadOnly, DbfFile::Share::Shared);
   }
+  void Read(size_t q) {
+    for (uint32_t offset : reg_.paths[q]) index_.ReadAt(offset, page_.data(), page_.size());
+    if (reg_.records[q]) table_.ReadAt(reg_.records[q], record_.data(), record_.size());
+    benchmark::DoNotOptimize(page_);
+    benchmark::DoNotOptimize(record_);
+  }
+
+ private:
+  Register& reg_;
+  DbfFile index_, table_;
+  std::array<unsigned char, ntx::kPageSize> page_{};
+  std::string record_;
 };
 
-BENCHMARK(BM_FindKey)->Arg(1);
-BENCHMARK(BM_ReadSamePages)->Arg(1);
-BENCHMARK(BM_FindKey)->Arg(0);
-BENCHMARK(BM_ReadSamePages)->Arg(0);
+// Seeks and floors in alternating batches, so that both see the same load of
+// the machine; each batch of floors reads the pages of other queries than the
+// seeks just before it (else it would find them in the processor's cache),
+// and over the run both cover every query. "seek/floor" is the ratio of their times.
+void BM_SeekOverFloor(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr size_t kBatch = 64;
+  const bool present = state.range(0) != 0;
+  Register& reg = RegisterOf(present);
+  Floor floor(reg);
+  Clock::duration seeking{}, reading{};
+  size_t q = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (size_t i = 0; i < kBatch; ++i) reg.table.FindKey(reg.queries[(q + i) % kQueries]);
+    const auto t1 = Clock::now();
+    for (size_t i = 0; i < kBatch; ++i) floor.Read((q + kQueries / 2 + i) % kQueries);
+    const auto t2 = Clock::now();
+    seeking += t1 - t0;
+    reading += t2 - t1;
+    q = (q + kBatch) % kQueries;
+  }
+  const double seeks = static_cast<double>(state.iterations() * kBatch);
+  state.counters["seek ns"] = std::chrono::duration<double, std::nano>(seeking).count() / seeks;
+  state.counters["floor ns"] = std::chrono::duration<double, std::nano>(reading).count() / seeks;
+  state.counters["seek/floor"] =
+      std::chrono::duration<double>(seeking) / std::chrono::duration<double>(reading);
+  state.SetLabel(present ? "present persons" : "absent persons");
+}
+
+BENCHMARK(BM_FindKey)->Arg(1)->Arg(0);
+BENCHMARK(BM_SeekOverFloor)->Arg(1)->Arg(0);
 
 }  // namespace
 }  // namespace fssreg
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  fssreg::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
