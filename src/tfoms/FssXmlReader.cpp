@@ -10,13 +10,23 @@
 
 namespace fssreg {
 
+namespace {
+
+// Case-insensitive by the cp1251 repertoire, whose two cases have the same
+// UTF-8 length: the length test spares most comparisons.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualsIgnoreCase(a, b);
+}
+
+}  // namespace
+
 XmlFields::XmlFields(std::shared_ptr<const std::vector<XmlFieldMap>> map)
     : map_(std::move(map)), values_(map_->size()) {}
 
 const std::string& XmlFields::operator[](std::string_view name) const {
   if (map_)
     for (size_t i = 0; i < map_->size(); ++i)
-      if (EqualsIgnoreCase((*map_)[i].name, name)) return values_[i];
+      if (SameName((*map_)[i].name, name)) return values_[i];
   throw std::out_of_range("field " + std::string(name) + " is not mapped in fss.xtr");
 }
 
@@ -33,12 +43,6 @@ void KeepFirstError(void* arg, xmlErrorPtr error) {
     first->line = error->line;
     first->message = Trim(error->message ? error->message : "parser error");
   }
-}
-
-// Case-insensitive by the cp1251 repertoire, whose two cases have the same
-// UTF-8 length: the length test spares most comparisons.
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && EqualsIgnoreCase(a, b);
 }
 
 std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }

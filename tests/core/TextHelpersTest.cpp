@@ -2,33 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Ui.h"
+#include "fixtures/ScriptedUi.h"
 
 namespace fssreg {
 namespace {
-
-// Records the messages SymbTrans shows; nothing else is asked of the Ui here.
-class MessageRecorder : public Ui {
- public:
-  struct Shown {
-    MessageIcon icon;
-    std::string title, text;
-  };
-  std::vector<Shown> messages;
-  void Message(MessageIcon icon, const std::string& title, const std::string& text) override {
-    messages.push_back({icon, title, text});
-  }
-  bool AskOkCancel(const std::string&, const std::string&) override { return false; }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> OpenFile(const std::string&) override { return std::nullopt; }
-  bool EditExportParams(ExportParams&) override { return false; }
-  bool EditPeriod(std::string&, std::string&) override { return false; }
-  void ShowErrorList(const std::vector<std::string>&) override {}
-  void SetToolPanelEnabled(bool) override {}
-  void SetProgress(int, int) override {}
-  void ProcessEvents() override {}
-  void OpenDocument(const std::string&) override {}
-};
 
 struct Case {
   std::string input;
@@ -76,7 +53,7 @@ TEST(TextHelpers, CapitalizePartsCapitalizesEveryPartAndKeepsSeparators) {
 }
 
 TEST(TextHelpers, SymbTransSwapsTheSeventeenLookAlikePairs) {
-  MessageRecorder ui;
+  test::ScriptedUi ui;
   EXPECT_EQ(SymbTrans("XO", kToRus, ui), "ХО");
   EXPECT_EQ(SymbTrans("aBcCeEHKMoOpPTxXy", kToRus, ui), "аВсСеЕНКМоОрРТхХу");
   EXPECT_EQ(SymbTrans("аВсСеЕНКМоОрРТхХу", kToEng, ui), "aBcCeEHKMoOpPTxXy");
@@ -87,7 +64,7 @@ TEST(TextHelpers, SymbTransSwapsTheSeventeenLookAlikePairs) {
 }
 
 TEST(TextHelpers, SymbTransWithAnUnknownKindShowsTheMessageAndGivesEmptyText) {
-  MessageRecorder ui;
+  test::ScriptedUi ui;
   EXPECT_EQ(SymbTrans("XO", "to_lat", ui), "");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);

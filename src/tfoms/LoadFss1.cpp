@@ -1,0 +1,360 @@
+#include "tfoms/LoadFss1.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/TDM.h"
+#include "core/TextHelpers.h"
+#include "core/Ui.h"
+#include "dbf/DbfError.h"
+#include "fb/DbError.h"
+#include "fb/StoredProc.h"
+#include "tfoms/FssXmlError.h"
+#include "tfoms/FssXmlReader.h"
+#include "tfoms/LpuResolver.h"
+#include "util/CodePage.h"
+#include "util/Text.h"
+
+namespace fssreg {
+
+namespace {
+
+constexpr const char* kFileFilter = "Файл ФСС (9900_*.xml)|9900_*.xml";
+constexpr const char* kMappingFile = "fss.xtr";
+// "9900_" + year + month + two characters + ".xml"
+constexpr size_t kFileNameLength = 17;
+
+// The case fields the load reads; fss.xtr must map every one.
+const char* const kCaseFields[] = {"fam",  "im",   "ot",   "dr",   "DS",   "DL",
+                                   "DIAG", "SUDL", "NUDL", "DUDL", "VUDL", "monaim"};
+
+// Widths of the register columns (and procedure parameters) the file's texts go to.
+constexpr size_t kNameWidth = 40;        // enter_fss.fam, im, ot
+constexpr size_t kLpuNameWidth = 250;    // ENTER_FSS_INS.L_NAMEF
+constexpr size_t kDiagWidth = 7;         // medp.kod_d
+constexpr size_t kDocWidth = 10;         // medp.sudl, nudl
+constexpr size_t kDocIssuerWidth = 150;  // medp.vudl
+
+// `count` characters of `text` from character `from` (0-based).
+std::string CharSub(const std::string& text, size_t from, size_t count) {
+  const std::string head = CharPrefix(text, from);
+  return CharPrefix(std::string_view(text).substr(head.size()), count);
+}
+
+// A whole number written with digits only, as the period in the file name is.
+std::optional<int> ParseNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoi(text);
+}
+
+// A compact file date as a date: YmdToDmy, then the short date format. Empty
+// or impossible dates give a null date, passed on as no value.
+Date FileDate(const std::string& ymd) {
+  const std::optional<Date> date = Date::ParseDmy(YmdToDmy(ymd));
+  return date ? *date : Date();
+}
+
+// Disables the tool panel while the load runs and enables it again however the load ends.
+class ToolPanelOff {
+ public:
+  explicit ToolPanelOff(Ui& ui) : ui_(ui) {
+    ui_.SetToolPanelEnabled(false);
+    ui_.ProcessEvents();
+  }
+  ~ToolPanelOff() {
+    ui_.SetToolPanelEnabled(true);
+    ui_.ProcessEvents();
+  }
+  ToolPanelOff(const ToolPanelOff&) = delete;
+  ToolPanelOff& operator=(const ToolPanelOff&) = delete;
+
+ private:
+  Ui& ui_;
+};
+
+// Closes the insured-persons register tables at the end of the load, however it ends.
+class RegisterTablesClosed {
+ public:
+  explicit RegisterTablesClosed(InsuredRegister& insured) : insured_(insured) {}
+  ~RegisterTablesClosed() { insured_.Close(); }
+  RegisterTablesClosed(const RegisterTablesClosed&) = delete;
+  RegisterTablesClosed& operator=(const RegisterTablesClosed&) = delete;
+
+ private:
+  InsuredRegister& insured_;
+};
+
+// One run of the load over the cases of a file that has been read and checked.
+class Fss1Load {
+ public:
+  Fss1Load(TDM& dm, Ui& ui, const std::string& programDir, int year, int month)
+      : dm_(dm),
+        ui_(ui),
+        year_(year),
+        month_(month),
+        lpu_(dm.FSS_t_read, programDir, ui),
+        enterFssIns_(dm.FSS_t_write, "ENTER_FSS_INS"),
+        loadMedp_(dm.FSS_t_write, "LOAD_MEDP"),
+        // Run in the person's own transaction, which has just registered them.
+        getNpp_(dm.FSS_t_write,
+                "select e.id from enter_fss e\n"
+                "where e.fam=:fam and e.im=:im and e.ot=:ot and \n"
+                "      e.dr=:dr and e.data_ns=:data_ns") {}
+
+  void Run(const std::vector<XmlFields>& cases) {
+    for (const XmlFields& item : cases) {
+      LoadPerson(item);
+      ui_.ProcessEvents();
+    }
+  }
+
+  bool AnyPersonFailed() const { return anyPersonFailed_; }
+  const std::vector<std::string>& Errors() const { return errors_; }
+
+ private:
+  // One person and their case: stored together, or rolled back together with
+  // the person's error lines. A person's errors never affect the next person.
+  void LoadPerson(const XmlFields& item) {
+    const std::string fam = CapitalizeParts(CapitalizeFirst(item["fam"]));
+    const std::string im = CapitalizeParts(CapitalizeFirst(item["im"]));
+    const std::string ot = CapitalizeParts(CapitalizeFirst(item["ot"]));
+    const std::string who = fam + " " + im + " " + ot;
+    personFailed_ = false;
+
+    const RegisterMatch insured =
+        dm_.insuredRegister.Find(RegisterQuery::FromFss(item["fam"], item["im"], item["ot"], item["dr"]));
+    if (!insured.found) AddError(who + " не найден в базе застрахованных");
+    if (insured.smoCode.empty()) AddError(who + " не установлена страховая компания");
+
+    const std::optional<int> lpuId = lpu_.Resolve(item["monaim"]);
+    if (!lpuId) {
+      AddError(who + " не установлен ОГРН медицинской организации,");
+      AddError("   проводившая лечение: (" + Trim(item["monaim"]) + ")");
+    }
+
+    const std::string diag = SymbTrans(ReplaceAll(item["DIAG"], " ", ""), kToEng, ui_);
+    const bool registrable = CheckWidths(who, item, fam, im, ot, diag);
+    const Date dataNl = FileDate(item["DL"]);
+    const Date dudl = FileDate(item["DUDL"]);
+    if (dataNl.IsNull()) AddError(who + " не заполнена дата начала лечения");
+    if (dudl.IsNull()) AddError(who + " не заполнена дата выдачи документа");
+
+    fb::Transaction& write = dm_.FSS_t_write;
+    if (write.IsActive()) write.Commit();
+    write.Start();
+    try {
+      if (registrable) Register(item, fam, im, ot);
+    } catch (...) {
+      // A database failure of the registration itself ends the load.
+      if (write.IsActive()) write.Rollback();
+      throw;
+    }
+    if (personFailed_) return RollBackPerson();
+
+    try {
+      StoreCase(item, *lpuId, insured, dataNl, diag, dudl);
+      write.Commit();
+    } catch (const fb::DbError& e) {
+      if (write.IsActive()) write.Rollback();
+      AddError(who + " случай не сохранён: " + Trim(e.what()));
+      RollBackPerson();
+    }
+  }
+
+  // Texts longer than the register keeps them are errors of the person; names
+  // that do not fit cannot even be passed to the registration.
+  bool CheckWidths(const std::string& who, const XmlFields& item, const std::string& fam,
+                   const std::string& im, const std::string& ot, const std::string& diag) {
+    struct Width {
+      const char* field;
+      std::string value;
+      size_t width;
+      bool blocksRegistration;
+    } widths[] = {
+        {"FAM", fam, kNameWidth, true},
+        {"IM", im, kNameWidth, true},
+        {"OT", ot, kNameWidth, true},
+        {"MONAIM", item["monaim"], kLpuNameWidth, true},
+        {"DIAG", diag, kDiagWidth, false},
+        {"SUDL", item["SUDL"], kDocWidth, false},
+        {"NUDL", item["NUDL"], kDocWidth, false},
+        {"VUDL", item["VUDL"], kDocIssuerWidth, false},
+    };
+    bool registrable = true;
+    for (const Width& w : widths) {
+      if (CharCount(w.value) <= w.width) continue;
+      AddError(who + " поле " + w.field + " длиннее " + std::to_string(w.width) + " символов");
+      if (w.blocksRegistration) registrable = false;
+    }
+    return registrable;
+  }
+
+  void Register(const XmlFields& item, const std::string& fam, const std::string& im, const std::string& ot) {
+    enterFssIns_.ClearParams();
+    enterFssIns_.SetParam("FAM", fam);
+    enterFssIns_.SetParam("IM", im);
+    enterFssIns_.SetParam("OT", ot);
+    enterFssIns_.SetParam("DR", FileDate(item["dr"]));
+    enterFssIns_.SetParam("DATA_NS", FileDate(item["DS"]));
+    enterFssIns_.SetParam("L_NAMEF", item["monaim"]);
+    enterFssIns_.SetParam("MONTHS", month_);
+    enterFssIns_.SetParam("YEARS", year_);
+    enterFssIns_.SetParam("KOD_T", "2");
+    enterFssIns_.Execute();
+    if (enterFssIns_.Output("err").AsText() != "1") return;
+    AddError("--------- " + fam + " " + im + "." + ot + ". ---------");
+    const std::pair<const char*, const char*> flags[] = {
+        {"err1", "  -   не заполнена фамилия"},
+        {"err2", "  -   не заполнено имя"},
+        {"err4", "  -   не заполнена дата рождения"},
+        {"err7", "  -   не заполнена дата несчастного случая"},
+    };
+    for (const auto& [output, line] : flags)
+      if (enterFssIns_.Output(output).AsText() == "1") AddError(line);
+  }
+
+  void StoreCase(const XmlFields& item, int lpuId, const RegisterMatch& insured, Date dataNl,
+                 const std::string& diag, Date dudl) {
+    getNpp_.Close();
+    getNpp_.SetParam("fam", UpperCase(Trim(item["fam"])));
+    getNpp_.SetParam("im", UpperCase(Trim(item["im"])));
+    getNpp_.SetParam("ot", UpperCase(Trim(item["ot"])));
+    getNpp_.SetParam("dr", FileDate(item["dr"]));
+    getNpp_.SetParam("data_ns", FileDate(item["DS"]));
+    getNpp_.Open();
+    if (getNpp_.IsEmpty()) return;
+    loadMedp_.ClearParams();
+    loadMedp_.SetParam("N_PP", getNpp_.FieldByName("id"));
+    loadMedp_.SetParam("LPU_ID", lpuId);
+    loadMedp_.SetParam("SMO_ID", insured.smoCode);
+    loadMedp_.SetParam("DATA_NL", dataNl);
+    loadMedp_.SetParam("DIAG", diag);
+    loadMedp_.SetParam("SUDL", item["SUDL"]);
+    loadMedp_.SetParam("NUDL", item["NUDL"]);
+    loadMedp_.SetParam("DUDL", dudl);
+    loadMedp_.SetParam("VUDL", item["VUDL"]);
+    loadMedp_.SetParam("N_POL", insured.number);
+    loadMedp_.SetParam("S_POL", insured.series);
+    loadMedp_.SetParam("MONTHS", month_);
+    loadMedp_.SetParam("YEARS", year_);
+    loadMedp_.Execute();
+  }
+
+  void AddError(std::string line) {
+    errors_.push_back(std::move(line));
+    personFailed_ = true;
+  }
+
+  void RollBackPerson() {
+    if (dm_.FSS_t_write.IsActive()) dm_.FSS_t_write.Rollback();
+    errors_.push_back("");
+    errors_.push_back("");
+    anyPersonFailed_ = true;
+  }
+
+  TDM& dm_;
+  Ui& ui_;
+  int year_, month_;
+  LpuResolver lpu_;
+  fb::StoredProc enterFssIns_;
+  fb::StoredProc loadMedp_;
+  fb::Query getNpp_;
+  std::vector<std::string> errors_;
+  bool personFailed_ = false;
+  bool anyPersonFailed_ = false;
+};
+
+// Adds the file's year and its months to the period tree and shows them.
+void BuildTree(TDM& dm, int year) {
+  if (dm.FSS_t_write.IsActive()) dm.FSS_t_write.Commit();
+  fb::StoredProc buildTree(dm.FSS_t_write, "BUILD_TREE");
+  buildTree.SetAutoCommit(true);
+  buildTree.SetParam("N_YEAR", year);
+  buildTree.Execute();
+  dm.Tree.Close();
+  dm.Tree.Open();
+  dm.Tree.FetchAll();
+}
+
+}  // namespace
+
+bool LoadFss1(TDM& dm, Ui& ui) {
+  const std::filesystem::path programDir = std::filesystem::path(dm.GetConfig().Path()).parent_path();
+  const std::string mappingPath = (programDir / kMappingFile).string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(mappingPath, ec)) {
+    ui.Message(MessageIcon::Error, kTitleError, "Не найден файл fss.xtr");
+    return false;
+  }
+
+  const std::optional<std::string> chosen = ui.OpenFile(kFileFilter);
+  if (!chosen) return false;
+  const std::string name = std::filesystem::path(*chosen).filename().string();
+  if (CharCount(name) != kFileNameLength) {
+    ui.Message(MessageIcon::Error, kTitleError, "Имя файла " + name + " не соответствует формату");
+    return false;
+  }
+  const std::string monthText = CharSub(name, 9, 2);
+  const std::string yearText = CharSub(name, 5, 4);
+  for (const std::string* text : {&monthText, &yearText}) {
+    if (!ParseNumber(*text)) {
+      ui.Message(MessageIcon::Error, kTitleError, "'" + *text + "' is not a valid integer value");
+      return false;
+    }
+  }
+  const int month = *ParseNumber(monthText);
+  const int year = *ParseNumber(yearText);
+  if (month < 1 || month > 12) {
+    ui.Message(MessageIcon::Error, kTitleError, "Имя файла " + name + " не соответствует формату");
+    return false;
+  }
+
+  // The whole file is read and checked before anything is stored.
+  FssXmlFile file;
+  try {
+    const FssXmlMapping mapping = FssXmlMapping::Load(mappingPath);
+    for (const char* field : kCaseFields)
+      if (!mapping.HasItemField(field))
+        throw FssXmlError(std::string("В файле fss.xtr не описано поле ") + field);
+    file = ReadFssXml(*chosen, mapping);
+  } catch (const FssXmlError& e) {
+    ui.Message(MessageIcon::Error, kTitleError, e.what());
+    return false;
+  }
+
+  // The register tables are opened before anything is stored, so that a table
+  // or index that cannot be opened refuses the whole load.
+  try {
+    dm.insuredRegister.Reopen();
+  } catch (const DbfError& e) {
+    dm.insuredRegister.Close();
+    ui.Message(MessageIcon::Error, kTitleError, e.what());
+    return false;
+  }
+  RegisterTablesClosed registerClosed(dm.insuredRegister);
+
+  BuildTree(dm, year);
+  bool anyPersonFailed = false;
+  std::vector<std::string> errors;
+  {
+    ToolPanelOff panelOff(ui);
+    Fss1Load load(dm, ui, programDir.string(), year, month);
+    load.Run(file.items);
+    anyPersonFailed = load.AnyPersonFailed();
+    errors = load.Errors();
+  }
+  // The lists show what was stored, whether or not some persons were refused.
+  dm.TreeAfterScroll();
+  if (anyPersonFailed) {
+    ui.ShowErrorList(errors);
+    return false;
+  }
+  ui.Message(MessageIcon::Information, kTitleInformation, "Успешно загружено!");
+  return true;
+}
+
+}  // namespace fssreg

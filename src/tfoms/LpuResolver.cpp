@@ -1,0 +1,152 @@
+#include "tfoms/LpuResolver.h"
+
+#include <filesystem>
+
+#include "core/TextHelpers.h"
+#include "core/Ui.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "dbf/DbfTableCreator.h"
+#include "util/CodePage.h"
+#include "util/Text.h"
+
+namespace fssreg {
+
+namespace {
+
+// The fields of the two tables; the names are those the staff see when they
+// fill in the dictionary by hand.
+const std::vector<std::string> kDictionaryFields = {"NAME;C;254;0", "ID;C;10;0"};
+const std::vector<std::string> kBadNameFields = {"NAME;C;150;0", "B_NAME;C;254;0"};
+
+// Binds the table to its file in `dir`, creating the file empty when absent;
+// the table is left closed. Written in the Windows code page, as the
+// platform's own table engine writes them.
+void BindTable(DbfTable& table, const std::string& dir, const char* file,
+               const std::vector<std::string>& fields) {
+  table.SetDatabaseName(dir);
+  table.SetTableName(file);
+  table.SetTranslateASCII(false);
+  std::error_code ec;
+  if (std::filesystem::exists(table.FilePath(), ec)) return;
+  DbfTableCreator creator;
+  creator.SetDBFTable(&table);
+  creator.SetCreateFields(fields);
+  creator.CreateTable();
+  table.Close();
+}
+
+// A text the way a character field of `width` keeps it.
+std::string AsStored(const std::string& text, uint32_t width) { return Trim(CharPrefix(text, width)); }
+
+// A hand-typed dictionary ID that names a possible lpu_id (a small integer).
+std::optional<int> RegisterId(const std::string& id) {
+  const std::string digits = Trim(id);
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  const int value = std::stoi(digits);
+  if (value > 32767) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+LpuResolver::LpuResolver(fb::Transaction& read, std::string programDir, Ui& ui)
+    : findLpu_(read,
+               "select lpu_id from lpu l\n"
+               " where l.name like '%'||:name||'%' or\n"
+               "       l.fname like '%'||:name||'%'"),
+      qLPUdict_(read, "select l.fname from lpu l where l.lpu_id=:id"),
+      programDir_(std::move(programDir)),
+      ui_(ui) {}
+
+LpuResolver::~LpuResolver() = default;
+
+std::optional<int> LpuResolver::Resolve(const std::string& monaim) {
+  const std::string name0 = Trim(monaim);
+  // An empty name would match every organisation of the register.
+  if (name0.empty()) return std::nullopt;
+  const std::string name1 = SymbTrans(name0, kToRus, ui_);
+  if (const std::optional<int> found = FindInRegister(name1)) return found;
+  if (!tablesPrepared_) PrepareTables();
+  return ResolveThroughDictionary(name0, name1 != name0);
+}
+
+std::optional<int> LpuResolver::FindInRegister(const std::string& name) {
+  // A file names the same few organisations again and again: each name is
+  // looked up in the register once per load.
+  if (const auto known = registerIds_.find(name); known != registerIds_.end()) return known->second;
+  findLpu_.Close();
+  findLpu_.SetParam("name", name);
+  findLpu_.Open();
+  std::optional<int> id;
+  if (!findLpu_.IsEmpty()) id = static_cast<int>(findLpu_.FieldByName("lpu_id").AsInt());
+  findLpu_.Close();
+  registerIds_.emplace(name, id);
+  return id;
+}
+
+void LpuResolver::PrepareTables() {
+  dictionary_ = std::make_unique<DbfTable>();
+  badNames_ = std::make_unique<DbfTable>();
+  BindTable(*dictionary_, programDir_, kDictionaryFile, kDictionaryFields);
+  BindTable(*badNames_, programDir_, kBadNameFile, kBadNameFields);
+  dictionary_->Open();
+  // The bad-name list belongs to one load at a time: taken exclusively and
+  // emptied once; when another program holds it, it is only added to.
+  badNames_->SetExclusive(true);
+  try {
+    badNames_->Open();
+    badNames_->EmptyTable();
+    badNamesExclusive_ = true;
+  } catch (const DbfError&) {
+    badNames_->Close();
+    ui_.Message(MessageIcon::Error, kTitleError,
+                "Не удалось получить монопольный доступ к таблице - " + badNames_->FilePath());
+    badNamesExclusive_ = false;
+    // Only an exclusive list is written to; a shared one is merely kept open.
+    badNames_->SetExclusive(false);
+    try {
+      badNames_->Open();
+    } catch (const DbfError&) {
+    }
+  }
+  tablesPrepared_ = true;
+}
+
+std::optional<std::string> LpuResolver::DictionaryId(const std::string& name) {
+  DbfField& nameField = dictionary_->FieldByName("NAME");
+  DbfField& idField = dictionary_->FieldByName("ID");
+  const std::string key = UpperCase(AsStored(name, nameField.Def().width));
+  for (dictionary_->First(); !dictionary_->Eof(); dictionary_->Next())
+    if (UpperCase(Trim(nameField.AsText())) == key) return Trim(idField.AsText());
+  return std::nullopt;
+}
+
+std::optional<int> LpuResolver::ResolveThroughDictionary(const std::string& name0, bool converted) {
+  const std::optional<std::string> id = DictionaryId(name0);
+  const std::optional<int> lpuId = id ? RegisterId(*id) : std::nullopt;
+  if (lpuId && badNamesExclusive_) {
+    qLPUdict_.Close();
+    qLPUdict_.SetParam("id", *lpuId);
+    qLPUdict_.Open();
+    const bool inRegister = !qLPUdict_.IsEmpty();
+    if (!converted || inRegister) {
+      badNames_->Append();
+      badNames_->FieldByName("NAME").SetText(inRegister ? qLPUdict_.FieldByName("fname").AsText() : "");
+      badNames_->FieldByName("B_NAME").SetText(name0);
+      badNames_->Post();
+      return lpuId;
+    }
+    return std::nullopt;
+  }
+  if (!id) {
+    dictionary_->Append();
+    dictionary_->FieldByName("NAME").SetText(name0);
+    dictionary_->Post();
+  }
+  return std::nullopt;
+}
+
+}  // namespace fssreg
