@@ -1,0 +1,80 @@
+// Switching the period in the main window: the data module's period filter re-opens the person
+// list and the person grid is refilled (rows, footer, first row current, its cases shown).
+// The register holds 10,000 persons with 30,000 cases in one month and a small second month.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <fstream>
+
+#include "core/TDM.h"
+#include "fb/Connection.h"
+#include "fixtures/RegisterFiller.h"
+#include "fixtures/ScriptedUi.h"
+#include "fixtures/TestRegister.h"
+#include "gui/DbGrid.h"
+#include "gui/PeriodTree.h"
+#include "gui/TfmMain.h"
+
+using namespace fssreg;
+
+namespace {
+
+struct Program {
+  Program() {
+    const int year = QDate::currentDate().year();
+    {
+      fb::Connection db;
+      db.SetDatabaseName(reg.Path());
+      db.Open();
+      fb::Transaction write(db, fb::TransactionKind::Write);
+      test::RegisterFiller filler(write);
+      filler.AddReferences(year);
+      filler.FillPeriod(year, 1, 10000, 3, false);
+      filler.FillPeriod(year, 2, 20, 3, false);
+      filler.Commit();
+    }
+    std::ofstream(home.File("FSS.ini")) << "[Options]\nFSSDb=" << reg.Path() << "\nRunMode=TFOMS\n";
+    if (!dm.Start(home.Path().string(), ui)) throw std::runtime_error("start-up failed");
+    window = std::make_unique<gui::TfmMain>(dm, ui);
+    window->show();
+    tree = window->findChild<gui::PeriodTree*>("DBTree");
+    persons = window->findChild<gui::DbGrid*>("DBGridEh1");
+  }
+  test::TempDir home;
+  test::TestRegister reg;
+  test::ScriptedUi ui;
+  TDM dm;
+  std::unique_ptr<gui::TfmMain> window;
+  gui::PeriodTree* tree = nullptr;
+  gui::DbGrid* persons = nullptr;
+};
+
+Program& TheProgram() {
+  static Program program;
+  return program;
+}
+
+void BM_SwitchToPeriodOf10000Persons(benchmark::State& state) {
+  Program& p = TheProgram();
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.tree->SelectNode(QStringLiteral("февраль"));
+    state.ResumeTiming();
+    p.tree->SelectNode(QStringLiteral("январь"));
+    QApplication::processEvents();
+  }
+  if (p.persons->RowCount() != 10000) state.SkipWithError("the person grid does not hold 10,000 rows");
+}
+BENCHMARK(BM_SwitchToPeriodOf10000Persons)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,33 @@
+#include "gui/Application.h"
+
+#include <QMessageBox>
+
+#include "gui/GuiText.h"
+
+namespace fssreg::gui {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("fssreg"));
+  setApplicationDisplayName(QStringLiteral("Регистр несчастных случаев"));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowError(error);
+  } catch (...) {
+    ShowError(QStringLiteral("Неизвестная ошибка"));
+  }
+  return false;
+}
+
+void Application::ShowError(const std::exception& error) { ShowError(MessageText(error.what())); }
+
+void Application::ShowError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
+
+}  // namespace fssreg::gui

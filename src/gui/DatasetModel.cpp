@@ -1,0 +1,221 @@
+#include "gui/DatasetModel.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <stdexcept>
+
+#include "fb/Query.h"
+#include "gui/Application.h"
+#include "gui/GuiText.h"
+#include "util/Text.h"
+
+namespace fssreg::gui {
+
+DatasetModel::DatasetModel(std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)) {
+  fieldIndex_.assign(columns_.size(), -1);
+  sums_.resize(columns_.size());
+  lookups_.resize(columns_.size());
+}
+
+void DatasetModel::SetLookup(int column, std::function<Value(int row)> lookup) {
+  lookups_[column] = std::move(lookup);
+}
+
+void DatasetModel::SetQuery(fb::Query* query) {
+  query_ = query;
+  Reload();
+}
+
+void DatasetModel::Reload() {
+  beginResetModel();
+  openRow_ = -1;
+  rows_ = query_ && query_->IsOpen() ? query_->RecordCount() : 0;
+  BindFields();
+  ComputeSums();
+  endResetModel();
+}
+
+void DatasetModel::BindFields() {
+  for (size_t c = 0; c < columns_.size(); ++c)
+    fieldIndex_[c] = query_ && query_->IsOpen() ? query_->FieldIndex(columns_[c].field) : -1;
+}
+
+void DatasetModel::ComputeSums() {
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    sums_[c].clear();
+    if (!columns_[c].footerSum) continue;
+    Decimal sum(0, 2);
+    for (int r = 0; r < rows_; ++r) {
+      const Value v = CellValue(r, static_cast<int>(c));
+      if (!v.IsNull()) sum = sum + v.AsDecimal(2);
+    }
+    sums_[c] = Q(sum.ToString(','));
+  }
+}
+
+bool DatasetModel::Sort(int column, bool ascending) {
+  if (!query_ || !query_->IsOpen() || column < 0 || column >= static_cast<int>(columns_.size())) return false;
+  if (fieldIndex_[column] < 0 || lookups_[column]) return false;
+  if (query_->IsEditing()) query_->Post();
+  query_->SortBy(columns_[column].field, ascending);
+  Reload();
+  return true;
+}
+
+Value DatasetModel::CellValue(int row, int column) const {
+  if (!query_ || row < 0 || row >= rows_) return {};
+  if (lookups_[column]) {
+    try {
+      return lookups_[column](row);
+    } catch (const std::exception&) {
+      return {};  // painting never raises; the lookup's error shows where it is run as a command
+    }
+  }
+  if (fieldIndex_[column] < 0) return {};
+  return SafeCell(row, fieldIndex_[column]);
+}
+
+Value DatasetModel::SafeCell(int row, int field) const {
+  // The dataset may have been closed or re-run since the last Reload (a modal message box lets
+  // the grid repaint in between): such a row reads as empty until the grid reloads.
+  if (!query_->IsOpen()) return {};
+  try {
+    return query_->Cell(row, field);
+  } catch (const std::out_of_range&) {
+    return {};
+  }
+}
+
+Value DatasetModel::FieldValue(int row, const std::string& field) const {
+  if (!query_ || row < 0 || row >= rows_) return {};
+  const int index = query_->IsOpen() ? query_->FieldIndex(field) : -1;
+  return index < 0 ? Value() : SafeCell(row, index);
+}
+
+QString DatasetModel::FooterText(int column) const { return sums_[column]; }
+
+QString DatasetModel::Display(const Value& value) {
+  if (value.IsNull()) return {};
+  if (const auto* d = std::get_if<Decimal>(&value.Raw())) return Q(d->ToString(','));
+  if (const auto* f = std::get_if<double>(&value.Raw())) return QString::number(*f, 'f', 2).replace('.', ',');
+  return Q(value.AsText());
+}
+
+void DatasetModel::SetOpenRow(int row) {
+  const int old = openRow_;
+  openRow_ = row;
+  if (old >= 0 && old < rows_) emit headerDataChanged(Qt::Vertical, old, old);
+  if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int DatasetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const GridColumn& column = columns_[index.column()];
+  switch (role) {
+    case Qt::DisplayRole:
+      return column.checkBox ? QVariant() : QVariant(Display(CellValue(index.row(), index.column())));
+    case Qt::EditRole:
+      return Display(CellValue(index.row(), index.column()));
+    case Qt::CheckStateRole: {
+      if (!column.checkBox) return {};
+      const Value v = CellValue(index.row(), index.column());
+      return !v.IsNull() && v.AsInt() == 1 ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::TextAlignmentRole: {
+      const Value v = CellValue(index.row(), index.column());
+      if (v.IsNumber()) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+      return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return columns_[section].title;
+  if (!rowIndicator_) return {};
+  return section == openRow_ ? QStringLiteral("−") : QStringLiteral("+");
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editable_ && index.isValid() && !columns_[index.column()].readOnly &&
+      fieldIndex_[index.column()] >= 0 && !lookups_[index.column()])
+    flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
+  QString text;
+  if (role == Qt::CheckStateRole)
+    text = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+  else if (role == Qt::EditRole)
+    text = value.toString();
+  else
+    return false;
+  if (!WriteCell(index.row(), index.column(), text)) return false;
+  ComputeSums();
+  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+  return true;
+}
+
+bool DatasetModel::WriteCell(int row, int column, const QString& text) {
+  const fb::FieldInfo& info = query_->Field(fieldIndex_[column]);
+  const std::string raw = S(text.trimmed());
+  Value v;
+  if (!raw.empty()) {
+    bool ok = true;
+    switch (info.type) {
+      case fb::FieldType::Date:
+      case fb::FieldType::Timestamp:
+        if (auto d = Date::ParseDmy(raw))
+          v = *d;
+        else
+          ok = false;
+        break;
+      case fb::FieldType::Decimal:
+        if (auto d = Decimal::Parse(raw))
+          v = d->Rescaled(info.scale);
+        else
+          ok = false;
+        break;
+      case fb::FieldType::Integer: {
+        bool number = false;
+        const qlonglong n = text.trimmed().toLongLong(&number);
+        if (number)
+          v = static_cast<int64_t>(n);
+        else
+          ok = false;
+        break;
+      }
+      default:
+        v = S(text);
+    }
+    if (!ok) {
+      Application::ShowError(
+          QStringLiteral("'%1' не является допустимым значением поля %2").arg(text, Q(info.name)));
+      return false;
+    }
+  }
+  try {
+    query_->MoveTo(row);
+    query_->SetField(info.name, v);
+    query_->Post();
+  } catch (const std::exception& error) {
+    if (query_->IsEditing()) query_->Cancel();
+    Application::ShowError(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fssreg::gui

@@ -1,0 +1,72 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <functional>
+#include <vector>
+
+#include "gui/GridColumn.h"
+#include "util/Value.h"
+
+namespace fssreg::fb {
+class Query;
+}
+
+namespace fssreg::gui {
+
+// A table model over the fetched rows of a register dataset: one model column per grid column,
+// bound to the dataset's field of the same name. A closed dataset shows no rows. Edits of an
+// editable grid are written into the dataset's current row and posted through its update
+// statement; a database error is shown and the edit is taken back.
+class DatasetModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  DatasetModel(std::vector<GridColumn> columns, QObject* parent = nullptr);
+
+  // The dataset the model shows (not owned); null shows nothing.
+  void SetQuery(fb::Query* query);
+  fb::Query* Query() const { return query_; }
+  // Re-reads the dataset after it was opened, closed, filtered or re-sorted.
+  void Reload();
+  void SetEditable(bool editable) { editable_ = editable; }
+
+  // Sorts the fetched rows by the column's field in memory; a pending edit is posted first.
+  // False when the column has no dataset field to sort by.
+  bool Sort(int column, bool ascending);
+  // A looked-up column: its value comes from `lookup` for each row, not from a field; read-only.
+  void SetLookup(int column, std::function<Value(int row)> lookup);
+
+  const GridColumn& Column(int column) const { return columns_[column]; }
+  // The value of a column in a row, null when the dataset lacks the field.
+  Value CellValue(int row, int column) const;
+  // The value of any dataset field in a row (hidden columns and fields without a column too).
+  Value FieldValue(int row, const std::string& field) const;
+  QString FooterText(int column) const;
+  static QString Display(const Value& value);
+
+  void SetRowIndicator(bool on) { rowIndicator_ = on; }
+  void SetOpenRow(int row);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+ private:
+  Value SafeCell(int row, int field) const;
+  void BindFields();
+  void ComputeSums();
+  bool WriteCell(int row, int column, const QString& text);
+
+  std::vector<GridColumn> columns_;
+  std::vector<int> fieldIndex_;  // dataset field of each column, -1 when absent
+  std::vector<QString> sums_;
+  std::vector<std::function<Value(int row)>> lookups_;
+  fb::Query* query_ = nullptr;
+  int rows_ = 0;
+  bool editable_ = false;
+  bool rowIndicator_ = false;
+  int openRow_ = -1;
+};
+
+}  // namespace fssreg::gui

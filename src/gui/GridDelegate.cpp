@@ -1,0 +1,95 @@
+#include "gui/GridDelegate.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace fssreg::gui {
+
+namespace {
+
+const QColor kHover(229, 241, 251);
+const QColor kSelected(204, 228, 247);
+const QColor kGridLine(216, 216, 216);
+
+}  // namespace
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  const bool selected = opt.state & QStyle::State_Selected;
+  const std::optional<RowStyle> style = rowStyle ? rowStyle(index.row()) : std::nullopt;
+
+  QColor background = opt.palette.color(QPalette::Base);
+  QColor text = opt.palette.color(QPalette::Text);
+  if (style) {
+    background = style->background;
+    text = style->text;
+  } else if (selected) {
+    background = kSelected;
+  } else if (index.row() == hoverRow) {
+    background = kHover;
+  } else if (index.row() % 2 == 1) {
+    background = opt.palette.color(QPalette::AlternateBase);
+  }
+  if (!style && index.row() == hoverRow && selected) background = kSelected.darker(105);
+
+  painter->save();
+  painter->fillRect(opt.rect, background);
+  if (style && selected) {
+    // A coloured row keeps its colour when selected; a frame shows where the cursor is.
+    painter->setPen(QPen(kSelected.darker(160), 1));
+    painter->drawLine(opt.rect.topLeft(), opt.rect.topRight());
+    painter->drawLine(opt.rect.bottomLeft() - QPoint(0, 1), opt.rect.bottomRight() - QPoint(0, 1));
+  }
+  painter->setPen(kGridLine);
+  painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+  painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+
+  if (isCheckBox && isCheckBox(index.column())) {
+    QStyleOptionButton box;
+    const int side = 13;
+    box.rect = QRect(opt.rect.center().x() - side / 2, opt.rect.center().y() - side / 2, side, side);
+    box.state =
+        QStyle::State_Enabled |
+        (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter);
+  } else {
+    painter->setPen(text);
+    painter->setFont(opt.font);
+    const QRect textRect = opt.rect.adjusted(4, 0, -4, 0);
+    const QString shown = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width());
+    painter->drawText(textRect, static_cast<int>(opt.displayAlignment) | Qt::AlignVCenter, shown);
+  }
+  if (opt.state & QStyle::State_HasFocus) {
+    painter->setPen(QPen(text, 1, Qt::DotLine));
+    painter->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+  }
+  painter->restore();
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+  if (isCheckBox && isCheckBox(index.column()) && (model->flags(index) & Qt::ItemIsEditable)) {
+    const bool click = event->type() == QEvent::MouseButtonRelease &&
+                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                       option.rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+    const bool key =
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+    if (click || key) {
+      const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+      return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) return true;
+  }
+  return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+  if (isCheckBox && isCheckBox(index.column())) return nullptr;
+  return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+}  // namespace fssreg::gui

@@ -1,0 +1,33 @@
+#pragma once
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+namespace fssreg::gui {
+
+// Colours a rule gives a whole row.
+struct RowStyle {
+  QColor background;
+  QColor text;
+};
+
+// Paints the cells of a dataset grid: the row colour of the grid's rule, the row under the
+// mouse, the selected row, and check boxes for 1/0 columns (toggled by a click when editable).
+class GridDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit GridDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+
+  std::function<std::optional<RowStyle>(int row)> rowStyle;
+  std::function<bool(int column)> isCheckBox;
+  int hoverRow = -1;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+};
+
+}  // namespace fssreg::gui

@@ -1,0 +1,100 @@
+#include "gui/QtUi.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include "gui/GuiText.h"
+#include "gui/TfmErr.h"
+#include "gui/TfmExport.h"
+#include "gui/TfmPeriod.h"
+
+namespace fssreg::gui {
+
+namespace {
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Information:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
+int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes) {
+  QMessageBox box(icon, Q(title), MessageText(text), buttons, parent);
+  box.setDefaultButton(yes);
+  return box.exec();
+}
+
+}  // namespace
+
+QString QtFileFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split(QLatin1Char('|'));
+  QStringList lines;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString caption = parts[i].trimmed();
+    caption.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")));
+    QString patterns = parts[i + 1].trimmed();
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    lines << caption + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  if (lines.isEmpty() && !parts.isEmpty()) lines << parts[0];
+  return lines.join(QStringLiteral(";;"));
+}
+
+void QtUi::Message(MessageIcon icon, const std::string& title, const std::string& text) {
+  QMessageBox box(IconOf(icon), Q(title), MessageText(text), QMessageBox::Ok, windows_.main);
+  box.exec();
+}
+
+bool QtUi::AskOkCancel(const std::string& title, const std::string& text) {
+  return Ask(windows_.main, QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+             QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+bool QtUi::AskYesNo(const std::string& title, const std::string& text) {
+  return Ask(windows_.main, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtUi::OpenFile(const std::string& filter) {
+  const QString path =
+      QFileDialog::getOpenFileName(windows_.main, QStringLiteral("Открыть"), QString(), QtFileFilter(filter));
+  if (path.isEmpty()) return std::nullopt;
+  return S(path);
+}
+
+bool QtUi::EditExportParams(ExportParams& params) { return windows_.fmExport->Execute(params); }
+
+bool QtUi::EditPeriod(std::string& from, std::string& to) {
+  const bool ok = windows_.fmPeriod->Execute();
+  from = S(windows_.fmPeriod->From().toString(QStringLiteral("dd.MM.yyyy")));
+  to = S(windows_.fmPeriod->To().toString(QStringLiteral("dd.MM.yyyy")));
+  return ok;
+}
+
+void QtUi::ShowErrorList(const std::vector<std::string>& lines) { windows_.fmErr->ShowLines(lines); }
+
+void QtUi::SetToolPanelEnabled(bool enabled) {
+  if (windows_.setToolPanelEnabled) windows_.setToolPanelEnabled(enabled);
+}
+
+void QtUi::SetProgress(int position, int max) {
+  if (windows_.setProgress) windows_.setProgress(position, max);
+}
+
+void QtUi::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void QtUi::OpenDocument(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))); }
+
+}  // namespace fssreg::gui

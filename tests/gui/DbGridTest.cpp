@@ -1,0 +1,139 @@
+#include "gui/DbGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
+#include "fixtures/TestRegister.h"
+#include "gui/DatasetModel.h"
+#include "gui/GroupHeaderView.h"
+#include "gui/GuiTestApp.h"
+
+namespace fssreg::gui {
+namespace {
+
+using fb::Query;
+
+std::vector<GridColumn> Columns() {
+  GridColumn name{.field = "NAME", .title = "Имя"};
+  GridColumn from{.field = "D", .title = "Период|C"};
+  GridColumn sum{.field = "SUM_L", .title = "Стоимость|ТФОМС", .footerSum = true};
+  GridColumn flag{.field = "FLAG", .title = "Отказ", .checkBox = true};
+  return {name, from, sum, flag};
+}
+
+// A grid over a small table of a fresh register.
+class GridOverDataset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.SetDatabaseName(reg.Path());
+    db.Open();
+    fb::ScriptRunner(write).Run(
+        "create table g (id integer not null primary key, name varchar(40), d date, sum_l numeric(15,2),"
+        " flag smallint)@commit@"
+        "insert into g values (1, 'Борисов', '2013-02-01', 100.50, 0)@"
+        "insert into g values (2, 'Андреев', '2013-01-15', 20.25, 1)@"
+        "insert into g values (3, 'Васильев', null, null, 0)@"
+        "commit@");
+    query.Open();
+    grid.Model()->SetQuery(&query);
+    grid.Reload();
+  }
+  QStringList Names() {
+    QStringList names;
+    for (int r = 0; r < grid.RowCount(); ++r) names << grid.Model()->index(r, 0).data().toString();
+    return names;
+  }
+
+  QApplication& app = test::TestApp();
+  fssreg::test::TestRegister reg;
+  fb::Connection db;
+  fb::Transaction read{db, fb::TransactionKind::Read};
+  fb::Transaction write{db, fb::TransactionKind::Write};
+  Query query{read, "select * from g order by id"};
+  DbGrid grid{"DBGridTest", Columns()};
+};
+
+TEST_F(GridOverDataset, ShowsFieldsAsTheUserReadsThem) {
+  ASSERT_EQ(grid.RowCount(), 3);
+  EXPECT_EQ(grid.Model()->index(0, 1).data().toString(), QStringLiteral("01.02.2013"));
+  EXPECT_EQ(grid.Model()->index(0, 2).data().toString(), QStringLiteral("100,50"));
+  EXPECT_EQ(grid.Model()->index(2, 2).data().toString(), QString());
+  EXPECT_EQ(grid.Model()->index(1, 3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(grid.Model()->index(0, 3).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(grid.Model()->FooterText(2), QStringLiteral("120,75"));  // a null counts as nothing
+  EXPECT_TRUE(grid.Header()->HasGroups());
+}
+
+TEST_F(GridOverDataset, TitleClicksSortAscendingThenReverseAndMoveTheMark) {
+  struct Step {
+    int column;
+    QStringList names;
+    SortMark mark;
+  };
+  const Step steps[] = {
+      {0, {"Андреев", "Борисов", "Васильев"}, SortMark::Down},
+      {0, {"Васильев", "Борисов", "Андреев"}, SortMark::Up},
+      {0, {"Андреев", "Борисов", "Васильев"}, SortMark::Down},
+      {2, {"Васильев", "Андреев", "Борисов"}, SortMark::Down},  // another title: ascending, nulls first
+  };
+  for (const Step& step : steps) {
+    grid.ClickTitle(step.column);
+    EXPECT_EQ(Names(), step.names) << "column " << step.column;
+    EXPECT_EQ(grid.Mark(step.column), step.mark);
+  }
+  EXPECT_EQ(grid.Mark(0), SortMark::None);  // the other column lost its mark
+  // The sort is in memory: the dataset was not re-run, its current row follows the grid.
+  EXPECT_TRUE(query.IsOpen());
+}
+
+TEST_F(GridOverDataset, EditsArePostedThroughTheUpdateStatement) {
+  query.SetUpdateTransaction(write);
+  query.SetCommitOnPost(true);
+  query.SetUpdateSql("update g set name=:name, sum_l=:sum_l, flag=:flag where id=:old_id");
+  grid.SetEditable(true);
+  auto* model = grid.Model();
+  ASSERT_TRUE(model->flags(model->index(0, 3)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model->setData(model->index(0, 3), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_TRUE(model->setData(model->index(2, 2), QStringLiteral("7,5"), Qt::EditRole));
+  EXPECT_EQ(model->FooterText(2), QStringLiteral("128,25"));
+
+  Query check(read, "select flag, sum_l from g where id=:id");
+  check.SetParam("id", 1);
+  check.Open();
+  EXPECT_EQ(check.FieldByName("FLAG").AsInt(), 1);
+  check.Close();
+  check.SetParam("id", 3);
+  check.Open();
+  EXPECT_EQ(check.FieldByName("SUM_L").AsDecimal(2).ToString(), "7.50");
+}
+
+TEST_F(GridOverDataset, AClosedDatasetShowsNoRows) {
+  query.Close();
+  grid.Reload();
+  EXPECT_EQ(grid.RowCount(), 0);
+  EXPECT_EQ(grid.CurrentRow(), -1);
+  EXPECT_EQ(grid.Model()->FooterText(2), QStringLiteral("0,00"));
+}
+
+TEST_F(GridOverDataset, DetailPanelOpensPerRowAndClosesWhenAnotherRowIsChosen) {
+  auto* panel = new QWidget;
+  grid.SetDetailPanel(panel);
+  int shown = -1, hidden = 0;
+  QObject::connect(&grid, &DbGrid::detailShown, [&](int row) { shown = row; });
+  QObject::connect(&grid, &DbGrid::detailHidden, [&] { ++hidden; });
+  grid.ShowDetail(1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(grid.CurrentRow(), 1);
+  EXPECT_EQ(grid.Model()->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("−"));
+  grid.SetCurrentRow(2);
+  EXPECT_FALSE(grid.DetailShown());
+  EXPECT_EQ(hidden, 1);
+}
+
+}  // namespace
+}  // namespace fssreg::gui

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "gui/GuiTestApp.h"
+#include "gui/QtUi.h"
+#include "gui/TfmErr.h"
+#include "gui/TfmExport.h"
+#include "gui/TfmPeriod.h"
+
+namespace fssreg::gui {
+namespace {
+
+using test::TestApp;
+using test::WhenShown;
+
+std::vector<std::pair<int, std::string>> Months() {
+  return {{1, "январь"}, {2, "февраль"}, {3, "март"},     {4, "апрель"},   {5, "май"},     {6, "июнь"},
+          {7, "июль"},   {8, "август"},  {9, "сентябрь"}, {10, "октябрь"}, {11, "ноябрь"}, {12, "декабрь"}};
+}
+
+class ExportDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { dialog.SetMonths(Months()); }
+  template <typename T>
+  T* Child(const char* name) {
+    auto* child = dialog.findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  // Shows the dialog on `page`, lets `action` work on it and then presses Cancel if it is still open.
+  bool Run(int page, const std::function<void()>& action) {
+    params.page = page;
+    WhenShown([&] {
+      action();
+      if (dialog.isVisible()) Child<QPushButton>("BitBtn1")->click();
+    });
+    return dialog.Execute(params);
+  }
+  QApplication& app = TestApp();  // before any widget
+  TfmExport dialog;
+  ExportParams params;
+};
+
+TEST_F(ExportDialog, StartsWithFirstMonthCurrentYearEmptyDirsAndPrintTicked) {
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Выгрузка данных"));
+  EXPECT_EQ(dialog.size(), QSize(427, 178));
+  EXPECT_EQ(Child<QComboBox>("dblcMonth")->currentText(), QStringLiteral("январь"));
+  EXPECT_EQ(Child<QComboBox>("dblcMonth")->maxVisibleItems(), 12);
+  EXPECT_EQ(Child<QSpinBox>("expYear")->value(), QDate::currentDate().year());
+  for (const char* name : {"edDir", "edDir2", "edDir3", "edDir4"})
+    EXPECT_TRUE(Child<QLineEdit>(name)->text().isEmpty());
+  EXPECT_TRUE(Child<QCheckBox>("cbPrint")->isChecked());
+  EXPECT_TRUE(Child<QPushButton>("RzBitBtn3")->isDefault());
+}
+
+TEST_F(ExportDialog, OkClosesOnlyOnAnExistingDirectoryOfTheShownPage) {
+  QTemporaryDir existing;
+  bool stayedOpenOnEmpty = false, stayedOpenOnMissing = false;
+  const bool ok = Run(2, [&] {
+    EXPECT_EQ(Child<QTabWidget>("pcExport")->currentIndex(), 2);
+    EXPECT_FALSE(Child<QTabWidget>("pcExport")->tabBar()->isVisible());
+    Child<QPushButton>("RzBitBtn3")->click();
+    stayedOpenOnEmpty = dialog.isVisible();
+    Child<QLineEdit>("edDir3")->setText(existing.path() + "/missing");
+    Child<QPushButton>("RzBitBtn3")->click();
+    stayedOpenOnMissing = dialog.isVisible();
+    // A directory typed on another page does not count for the page shown.
+    Child<QLineEdit>("edDir2")->setText(existing.path());
+    Child<QPushButton>("RzBitBtn3")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    Child<QLineEdit>("edDir3")->setText(existing.path());
+    Child<QPushButton>("RzBitBtn3")->click();
+  });
+  EXPECT_TRUE(stayedOpenOnEmpty);
+  EXPECT_TRUE(stayedOpenOnMissing);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(params.dir[2], existing.path().toStdString());
+  EXPECT_EQ(params.page, 2);
+}
+
+TEST_F(ExportDialog, PagesKeepTheirOwnDirectoriesAndValuesSurviveCancel) {
+  QTemporaryDir one, two;
+  dialog.chooseFolder = [&](const QString&) { return one.path(); };
+  EXPECT_FALSE(Run(1, [&] { Child<QToolButton>("RzBitBtn4")->click(); }));
+  EXPECT_EQ(Child<QLineEdit>("edDir2")->text(), one.path());
+  EXPECT_TRUE(Child<QLineEdit>("edDir3")->text().isEmpty());
+
+  // A cancelled folder dialog leaves the field as it was.
+  dialog.chooseFolder = [](const QString&) { return QString(); };
+  EXPECT_FALSE(Run(1, [&] { Child<QToolButton>("RzBitBtn4")->click(); }));
+  EXPECT_EQ(Child<QLineEdit>("edDir2")->text(), one.path());
+
+  // Answer export without printing: the next showing of page 3 still has the box cleared.
+  EXPECT_TRUE(Run(3, [&] {
+    Child<QCheckBox>("cbPrint")->setChecked(false);
+    Child<QLineEdit>("edDir4")->setText(two.path());
+    Child<QPushButton>("RzBitBtn3")->click();
+  }));
+  EXPECT_FALSE(params.print);
+  bool printShown = true;
+  QString dirShown;
+  EXPECT_FALSE(Run(3, [&] {
+    printShown = Child<QCheckBox>("cbPrint")->isChecked();
+    dirShown = Child<QLineEdit>("edDir4")->text();
+  }));
+  EXPECT_FALSE(printShown);
+  EXPECT_EQ(dirShown, two.path());
+}
+
+TEST_F(ExportDialog, YearStaysWithin2010And3010AndMonthIsKept) {
+  auto* year = Child<QSpinBox>("expYear");
+  year->setValue(2011);
+  for (int i = 0; i < 3; ++i) year->stepDown();
+  EXPECT_EQ(year->value(), 2010);
+  year->setValue(3009);
+  for (int i = 0; i < 3; ++i) year->stepUp();
+  EXPECT_EQ(year->value(), 3010);
+
+  QTemporaryDir dir;
+  EXPECT_TRUE(Run(0, [&] {
+    Child<QComboBox>("dblcMonth")->setCurrentIndex(4);
+    Child<QLineEdit>("edDir")->setText(dir.path());
+    Child<QPushButton>("RzBitBtn3")->click();
+  }));
+  EXPECT_EQ(params.month, 5);
+  EXPECT_EQ(params.year, 3010);
+  // The month list re-read from the register keeps the chosen month.
+  dialog.SetMonths(Months());
+  EXPECT_EQ(Child<QComboBox>("dblcMonth")->currentText(), QStringLiteral("май"));
+}
+
+TEST(PeriodDialog, KeepsTheDatesChosenForTheNextShowingAndReportsCloseBox) {
+  TestApp();
+  TfmPeriod dialog;
+  QtUi ui;
+  ui.SetWindows({.fmPeriod = &dialog});
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Период выгрузки"));
+  std::string from, to;
+  WhenShown([&] {
+    dialog.findChild<QDateEdit*>("dfom")->setDate(QDate(2013, 2, 1));
+    dialog.findChild<QDateEdit*>("dto")->setDate(QDate(2013, 3, 31));
+    dialog.findChild<QPushButton*>("btOK")->click();
+  });
+  EXPECT_TRUE(ui.EditPeriod(from, to));
+  EXPECT_EQ(from, "01.02.2013");
+  EXPECT_EQ(to, "31.03.2013");
+
+  // Closed with the close box: not OK, but the dates shown are still handed back.
+  QDate shownFrom;
+  WhenShown([&] {
+    shownFrom = dialog.findChild<QDateEdit*>("dfom")->date();
+    dialog.close();
+  });
+  EXPECT_FALSE(ui.EditPeriod(from, to));
+  EXPECT_EQ(shownFrom, QDate(2013, 2, 1));
+  EXPECT_EQ(to, "31.03.2013");
+}
+
+TEST(ErrorList, ShowsTheLinesOfTheLastCommandOnly) {
+  TestApp();
+  TfmErr window;
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Обнаружены некорректные записи"));
+  auto* memo = window.findChild<QPlainTextEdit*>("mmErr");
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->font().pointSize(), 8);
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+  WhenShown([&] { window.accept(); });
+  window.ShowLines({"first", "", "Иванов Иван"});
+  EXPECT_EQ(window.Text(), QStringLiteral("first\n\nИванов Иван"));
+  WhenShown([&] { window.accept(); });
+  window.ShowLines({"second"});
+  EXPECT_EQ(window.Text(), QStringLiteral("second"));
+
+  // The OK button keeps 10 px to the right edge when the window grows.
+  window.resize(800, 400);
+  window.show();
+  QApplication::processEvents();
+  auto* ok = window.findChild<QPushButton*>("btOK");
+  const int gap = ok->parentWidget()->width() - ok->geometry().right() - 1;
+  EXPECT_EQ(gap, 10);
+  window.hide();
+}
+
+TEST(OpenFileFilter, TurnsTheSystemsFilterIntoQtsForm) {
+  EXPECT_EQ(QtFileFilter("Файлы от ФСС (9900_*.xml)|9900_*.xml"),
+            QStringLiteral("Файлы от ФСС (9900_*.xml)"));
+  EXPECT_EQ(QtFileFilter("Скрипты|update_*.sql;*.sql|Все файлы (*.*)|*.*"),
+            QStringLiteral("Скрипты (update_*.sql *.sql);;Все файлы (*.*)"));
+}
+
+}  // namespace
+}  // namespace fssreg::gui

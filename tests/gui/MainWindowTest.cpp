@@ -1,0 +1,330 @@
+#include "gui/TfmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDate>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+
+#include "core/TDM.h"
+#include "fb/Connection.h"
+#include "fixtures/RegisterFiller.h"
+#include "fixtures/ScriptedUi.h"
+#include "fixtures/TestRegister.h"
+#include "gui/DatasetModel.h"
+#include "gui/DbGrid.h"
+#include "gui/GroupHeaderView.h"
+#include "gui/GuiTestApp.h"
+#include "gui/PeriodTree.h"
+
+namespace fssreg::gui {
+namespace {
+
+using fssreg::test::RegisterFiller;
+
+const int kYear = QDate::currentDate().year();
+
+// A program directory with FSS.ini over a fresh register, the data module and the main window.
+class MainWindow : public ::testing::Test {
+ protected:
+  void Fill(const std::function<void(RegisterFiller&)>& fill) {
+    fb::Connection db;
+    db.SetDatabaseName(reg.Path());
+    db.Open();
+    fb::Transaction write(db, fb::TransactionKind::Write);
+    RegisterFiller filler(write);
+    fill(filler);
+    filler.Commit();
+  }
+  bool Start(const std::string& runModeLine) {
+    std::ofstream(home.File("FSS.ini")) << "[Options]\nFSSDb=" << reg.Path() << "\n" << runModeLine << "\n";
+    dm = std::make_unique<TDM>();
+    if (!dm->Start(home.Path().string(), ui)) return false;
+    window = std::make_unique<TfmMain>(*dm, ui);
+    if (!window->Started()) return false;
+    window->show();
+    QApplication::processEvents();
+    return true;
+  }
+  template <typename T = QWidget>
+  T* Child(const char* name) {
+    auto* child = window->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  DbGrid* Grid(const char* name) { return Child<DbGrid>(name); }
+  QStringList Column(DbGrid* grid, int column) {
+    QStringList values;
+    for (int r = 0; r < grid->RowCount(); ++r) values << grid->Model()->index(r, column).data().toString();
+    return values;
+  }
+  void ChoosePeriod(const QString& caption) { ASSERT_TRUE(Child<PeriodTree>("DBTree")->SelectNode(caption)); }
+  // The colour the grid paints in the middle of a row's first visible column.
+  QColor RowColour(DbGrid* grid, int row, int column = 1) {
+    QTableView* view = grid->View();
+    const QRect cell = view->visualRect(grid->Model()->index(row, column));
+    return view->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.top() + 2);
+  }
+  void DoubleClick(DbGrid* grid, int row) {
+    QTableView* view = grid->View();
+    const QRect cell = view->visualRect(grid->Model()->index(row, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  bool MenuVisible(const char* name) { return Child<QMenu>(name)->menuAction()->isVisible(); }
+
+  QApplication& app = test::TestApp();
+  fssreg::test::TempDir home;
+  fssreg::test::TestRegister reg;
+  fssreg::test::ScriptedUi ui;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TfmMain> window;
+};
+
+TEST_F(MainWindow, RunModeChoosesPageAndMenus) {
+  struct Case {
+    const char* line;
+    int page;
+    bool n4, n9n11;
+  };
+  const Case cases[] = {
+      {"", 0, false, true},  // absent: TFOMS
+      {"RunMode=TFOMS", 0, false, true},
+      {"RunMode=smo_1234", 1, true, false},  // the prefix test ignores case
+      {"RunMode=XYZ", 0, true, false},       // TFOMS page, but not the TFOMS test
+      {"RunMode=SMO_12", 1, true, false},    // the short code "12" is looked up
+  };
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    fb::Query(f.Transaction(), "insert into smo (smo_id, name) values ('12', 'Короткий код')").Execute();
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(Start(c.line));
+    EXPECT_EQ(Child<QTabWidget>("pcMain")->currentIndex(), c.page);
+    EXPECT_FALSE(Child<QTabWidget>("pcMain")->tabBar()->isVisible());
+    EXPECT_EQ(Child<QAction>("N4")->isVisible(), c.n4);
+    EXPECT_EQ(MenuVisible("N9"), c.n9n11);
+    EXPECT_EQ(MenuVisible("N11"), c.n9n11);
+    EXPECT_TRUE(MenuVisible("N1") && MenuVisible("N3") && MenuVisible("N6"));
+    window.reset();
+    dm.reset();
+  }
+}
+
+TEST_F(MainWindow, UnknownSmoCodeEndsStartWithTheMessage) {
+  Fill([](RegisterFiller& f) { f.AddReferences(kYear); });
+  EXPECT_FALSE(Start("RunMode=SMO_9999"));
+  EXPECT_EQ(ui.LastMessage().text,
+            "Страховая компания с кодом \"9999\" не найдена. \n\rПроверьте правильность заполнения параметра "
+            "RunMode в файле Fss.ini");
+  EXPECT_FALSE(dm->dbFSS.IsOpen());
+}
+
+TEST_F(MainWindow, FirstShowLooksAsSpecified) {
+  Fill([](RegisterFiller& f) { f.AddReferences(kYear); });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Регистр лиц, получивших повреждения здоровья вследствие "
+                                                  "тяжелых несчастных случаев на производстве"));
+  for (const char* name : {"btSearch", "btFSSUpload", "RzBitBtn4"})
+    EXPECT_FALSE(Child<QToolButton>(name)->isEnabled());
+  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn5", "RzBitBtn6"})
+    EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
+  EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
+  EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
+            QStringLiteral("Получить файл для СМО\n(fss_mmyy.dbf)"));
+  EXPECT_EQ(Child<QWidget>("DBTree")->width(), 121);
+  EXPECT_TRUE(Child<QLabel>("panelV")->text().startsWith(QStringLiteral("v.")));
+  EXPECT_TRUE(Child<QLabel>("panelV")->text().contains(QStringLiteral(" от ")));
+  EXPECT_EQ(Child<QLabel>("spDBPath")->text().toStdString(), reg.Path());
+
+  // It cannot be made smaller than 814 x 452.
+  window->resize(500, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), QSize(814, 452));
+}
+
+TEST_F(MainWindow, MarksToggleByDoubleClickClearWithEscAndOutlivePeriods) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 1, 3, 1, false);
+    f.FillPeriod(kYear, 2, 2, 1, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ChoosePeriod(QStringLiteral("январь"));
+  DbGrid* persons = Grid("DBGridEh1");
+  ASSERT_EQ(persons->RowCount(), 3);
+  const QColor normal = RowColour(persons, 0);
+
+  DoubleClick(persons, 0);
+  EXPECT_EQ(window->Marked().Keys().size(), 1u);
+  EXPECT_EQ(RowColour(persons, 0), QColor(128, 128, 128));
+  DoubleClick(persons, 0);  // twice: as before
+  EXPECT_TRUE(window->Marked().Empty());
+  EXPECT_EQ(RowColour(persons, 0), normal);
+
+  DoubleClick(persons, 1);
+  const std::string key = window->Marked().Keys().front();
+  ChoosePeriod(QStringLiteral("февраль"));
+  EXPECT_EQ(persons->RowCount(), 2);
+  EXPECT_EQ(window->Marked().Keys().front(), key);
+  ChoosePeriod(QStringLiteral("январь"));
+  EXPECT_EQ(RowColour(persons, 1), QColor(128, 128, 128));
+
+  QTest::keyClick(persons->View(), Qt::Key_Escape);
+  EXPECT_TRUE(window->Marked().Empty());
+  EXPECT_NE(RowColour(persons, 1), QColor(128, 128, 128));
+}
+
+TEST_F(MainWindow, TitleClicksSortThePersonsAscendingDescendingAscending) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 3, 4, 1, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  DbGrid* persons = Grid("DBGridEh1");
+  auto* header = persons->Header();
+  auto click = [&](int column) {
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  };
+  QStringList ascending = Column(persons, 2);  // IM
+  std::sort(ascending.begin(), ascending.end());
+  QStringList descending = ascending;
+  std::reverse(descending.begin(), descending.end());
+  click(2);
+  EXPECT_EQ(Column(persons, 2), ascending);
+  click(2);
+  EXPECT_EQ(Column(persons, 2), descending);
+  click(2);
+  EXPECT_EQ(Column(persons, 2), ascending);
+  click(1);  // another title: ascending by the family name, the first title's mark cleared
+  QStringList families = Column(persons, 1);
+  EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
+  EXPECT_EQ(persons->Mark(2), SortMark::None);
+  EXPECT_EQ(persons->Mark(1), SortMark::Down);
+}
+
+TEST_F(MainWindow, ConfirmedOnlyFilterEmptiesTheCaseGridButKeepsThePersons) {
+  int unconfirmed = 0;
+  Fill([&](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    const int a = f.AddTfomsPerson("Андреев", "Иван", "Иванович", Date::FromYmd(1970, 1, 1), kYear, 4);
+    f.AddCase(a, kYear, 4, 10000, true);
+    f.AddCase(a, kYear, 4, 20000, false);
+    unconfirmed = f.AddTfomsPerson("Борисов", "Пётр", "Петрович", Date::FromYmd(1971, 1, 1), kYear, 4);
+    f.AddCase(unconfirmed, kYear, 4, 30000, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  DbGrid* persons = Grid("DBGridEh1");
+  DbGrid* cases = Grid("DBGridEh3");
+  ASSERT_EQ(persons->RowCount(), 2);
+  EXPECT_EQ(cases->RowCount(), 2);
+  EXPECT_EQ(RowColour(cases, 0), QColor(176, 6, 247));  // FSS-confirmed case
+
+  Child<QAction>("N10")->trigger();
+  EXPECT_TRUE(Child<QAction>("N10")->isChecked());
+  EXPECT_EQ(cases->RowCount(), 1);
+  persons->SetCurrentRow(1);
+  EXPECT_EQ(persons->RowCount(), 2);
+  EXPECT_EQ(cases->RowCount(), 0);  // all of this person's cases are unconfirmed
+  Child<QAction>("N10")->trigger();
+  EXPECT_EQ(cases->RowCount(), 1);
+}
+
+TEST_F(MainWindow, PrintMenuFollowsThePersonListOfTheRunMode) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 5, 2, 1, true);  // SMO persons only
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  EXPECT_FALSE(Child<QAction>("N7")->isEnabled());  // the SMO list never enables them in TFOMS mode
+  EXPECT_FALSE(Child<QAction>("N8")->isEnabled());
+  window.reset();
+  dm.reset();
+  ASSERT_TRUE(Start("RunMode=SMO_1234"));
+  EXPECT_EQ(Grid("DBGridEh2")->RowCount(), 2);
+  EXPECT_TRUE(Child<QAction>("N7")->isEnabled());
+  EXPECT_TRUE(Child<QAction>("N8")->isEnabled());
+}
+
+TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.AddSmoPerson(7, "Соколов", "Андрей", "Николаевич", Date::FromYmd(1980, 5, 5), kYear, 6);
+    f.AddCase(7, kYear, 6, 45000, false, true);
+    f.AddCase(7, kYear, 6, 55000, false, false);
+  });
+  ASSERT_TRUE(Start("RunMode=SMO_1234"));
+  ChoosePeriod(QStringLiteral("июнь"));
+  DbGrid* cases = Grid("DBGridEh4");
+  ASSERT_EQ(cases->RowCount(), 2);
+  EXPECT_EQ(cases->Model()->FooterText(8), QStringLiteral("1000,00"));  // SUM_S
+  const int answered = cases->Model()->FieldValue(0, "OMS_UPLOAD2").AsInt() == 1 ? 0 : 1;
+  EXPECT_EQ(RowColour(cases, answered), QColor(176, 6, 247));
+  EXPECT_FALSE(cases->Model()->index(0, 3).data().toString().isEmpty());  // kind of care looked up
+
+  ChoosePeriod(QStringLiteral("июль"));  // no cases: both grids empty, nothing of June left
+  EXPECT_EQ(Grid("DBGridEh2")->RowCount(), 0);
+  EXPECT_EQ(cases->RowCount(), 0);
+}
+
+TEST_F(MainWindow, AFailingPersonQueryShowsTheDatabaseErrorAndTheWindowGoesOn) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 8, 2, 1, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ChoosePeriod(QStringLiteral("август"));
+  ASSERT_EQ(Grid("DBGridEh1")->RowCount(), 2);
+  const std::string sql = dm->Enter_fss.Sql();
+  dm->Enter_fss.SetSql("select * from no_such_table where years=:years @@months@");
+  QString shown;
+  test::WhenShown([&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  ChoosePeriod(QStringLiteral("сентябрь"));
+  EXPECT_TRUE(shown.contains(QStringLiteral("NO_SUCH_TABLE"))) << shown.toStdString();
+  EXPECT_EQ(Grid("DBGridEh1")->RowCount(), 0);  // no rows of August left behind
+  EXPECT_EQ(Grid("DBGridEh3")->RowCount(), 0);
+
+  dm->Enter_fss.SetSql(sql);
+  ChoosePeriod(QStringLiteral("август"));
+  EXPECT_EQ(Grid("DBGridEh1")->RowCount(), 2);
+}
+
+TEST_F(MainWindow, RowDetailOfATfomsCaseListsItsFoundServices) {
+  int caseId = 0;
+  Fill([&](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    const int p = f.AddTfomsPerson("Морозов", "Дмитрий", "Сергеевич", Date::FromYmd(1965, 3, 3), kYear, 9);
+    caseId = f.AddCase(p, kYear, 9, 77700, true);
+    fb::Query add(
+        f.Transaction(),
+        "insert into findeduslug (medp_id, vidpom, startd, finish, diag, cost, cost_tfoms, lpu_id, selected)"
+        " values (:id, '1', '2013-09-01', '2013-09-05', 'S72.0', 100, 120, 1, 1)");
+    add.SetParam("id", caseId);
+    add.Execute();
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  DbGrid* cases = Grid("DBGridEh3");
+  ASSERT_EQ(cases->RowCount(), 1);
+  cases->ShowDetail(0);
+  DbGrid* detail = Grid("DBGridEhdetail");
+  ASSERT_EQ(detail->RowCount(), 1);
+  EXPECT_EQ(detail->Model()->index(0, 4).data().toString(), QStringLiteral("100,00"));
+  EXPECT_EQ(detail->Model()->index(0, 6).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+}  // namespace
+}  // namespace fssreg::gui
