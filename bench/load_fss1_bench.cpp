@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include "core/StartUp.h"
 #include "core/TDM.h"
@@ -118,97 +117,100 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Mean seconds of one run of the floor, for the load's ratio.
-double floorSeconds = 0;
-
-void BM_Floor(benchmark::State& state) {
-  Setup& setup = Shared();
-  double total = 0;
-  for (auto _ : state) {
-    fb::Connection db;
-    db.SetDatabaseName(setup.FreshRegister());
-    db.Open();
-    fb::Transaction write(db, fb::TransactionKind::Write);
-    fb::StoredProc enter(write, "ENTER_FSS_INS");
-    fb::StoredProc medp(write, "LOAD_MEDP");
-    fb::Query getNpp(write,
-                     "select e.id from enter_fss e\n"
-                     "where e.fam=:fam and e.im=:im and e.ot=:ot and \n"
-                     "      e.dr=:dr and e.data_ns=:data_ns");
-    const Date ds = Date::FromYmd(2013, 3, 1);
-    const Date dl = Date::FromYmd(2013, 3, 5);
-    const Date dudl = Date::FromYmd(2005, 6, 7);
-    const Clock::time_point start = Clock::now();
-    int n = 0;
-    for (const test::FssCase& c : setup.cases) {
-      const Date dr = *Date::ParseYmd(c.dr);
-      write.Start();
-      enter.SetParam("FAM", c.fam);
-      enter.SetParam("IM", c.im);
-      enter.SetParam("OT", c.ot);
-      enter.SetParam("DR", dr);
-      enter.SetParam("DATA_NS", ds);
-      enter.SetParam("L_NAMEF", c.monaim);
-      enter.SetParam("MONTHS", 3);
-      enter.SetParam("YEARS", 2013);
-      enter.SetParam("KOD_T", "2");
-      enter.Execute();
-      getNpp.Close();
-      getNpp.SetParam("fam", c.fam);
-      getNpp.SetParam("im", c.im);
-      getNpp.SetParam("ot", c.ot);
-      getNpp.SetParam("dr", dr);
-      getNpp.SetParam("data_ns", ds);
-      getNpp.Open();
-      medp.SetParam("N_PP", getNpp.FieldByName("id"));
-      medp.SetParam("LPU_ID", n++ % kOrganisations + 1);
-      medp.SetParam("SMO_ID", "2778");
-      medp.SetParam("DATA_NL", dl);
-      medp.SetParam("DIAG", c.diag);
-      medp.SetParam("SUDL", c.sudl);
-      medp.SetParam("NUDL", c.nudl);
-      medp.SetParam("DUDL", dudl);
-      medp.SetParam("VUDL", c.vudl);
-      medp.SetParam("N_POL", "7700000001");
-      medp.SetParam("S_POL", "");
-      medp.SetParam("MONTHS", 3);
-      medp.SetParam("YEARS", 2013);
-      medp.Execute();
-      write.Commit();
-    }
-    const double seconds = Seconds(start);
-    state.SetIterationTime(seconds);
-    total += seconds;
+// The floor: per person the transaction, ENTER_FSS_INS, get_npp, LOAD_MEDP and
+// the commit, with values known beforehand. Returns the seconds it took.
+double RunFloor(Setup& setup) {
+  fb::Connection db;
+  db.SetDatabaseName(setup.FreshRegister());
+  db.Open();
+  fb::Transaction write(db, fb::TransactionKind::Write);
+  fb::StoredProc enter(write, "ENTER_FSS_INS");
+  fb::StoredProc medp(write, "LOAD_MEDP");
+  fb::Query getNpp(write,
+                   "select e.id from enter_fss e\n"
+                   "where e.fam=:fam and e.im=:im and e.ot=:ot and \n"
+                   "      e.dr=:dr and e.data_ns=:data_ns");
+  const Date ds = Date::FromYmd(2013, 3, 1);
+  const Date dl = Date::FromYmd(2013, 3, 5);
+  const Date dudl = Date::FromYmd(2005, 6, 7);
+  const Clock::time_point start = Clock::now();
+  int n = 0;
+  for (const test::FssCase& c : setup.cases) {
+    const Date dr = *Date::ParseYmd(c.dr);
+    write.Start();
+    enter.SetParam("FAM", c.fam);
+    enter.SetParam("IM", c.im);
+    enter.SetParam("OT", c.ot);
+    enter.SetParam("DR", dr);
+    enter.SetParam("DATA_NS", ds);
+    enter.SetParam("L_NAMEF", c.monaim);
+    enter.SetParam("MONTHS", 3);
+    enter.SetParam("YEARS", 2013);
+    enter.SetParam("KOD_T", "2");
+    enter.Execute();
+    getNpp.Close();
+    getNpp.SetParam("fam", c.fam);
+    getNpp.SetParam("im", c.im);
+    getNpp.SetParam("ot", c.ot);
+    getNpp.SetParam("dr", dr);
+    getNpp.SetParam("data_ns", ds);
+    getNpp.Open();
+    medp.SetParam("N_PP", getNpp.FieldByName("id"));
+    medp.SetParam("LPU_ID", n++ % kOrganisations + 1);
+    medp.SetParam("SMO_ID", "2778");
+    medp.SetParam("DATA_NL", dl);
+    medp.SetParam("DIAG", c.diag);
+    medp.SetParam("SUDL", c.sudl);
+    medp.SetParam("NUDL", c.nudl);
+    medp.SetParam("DUDL", dudl);
+    medp.SetParam("VUDL", c.vudl);
+    medp.SetParam("N_POL", "7700000001");
+    medp.SetParam("S_POL", "");
+    medp.SetParam("MONTHS", 3);
+    medp.SetParam("YEARS", 2013);
+    medp.Execute();
+    write.Commit();
   }
-  floorSeconds = total / static_cast<double>(state.iterations());
-  state.counters["persons/s"] = benchmark::Counter(kCases, benchmark::Counter::kIsIterationInvariantRate);
+  return Seconds(start);
 }
 
+// The whole command on a freshly started data module. Returns the seconds it
+// took, or a negative value when it did not end with its success message.
+double RunLoad(Setup& setup) {
+  setup.FreshRegister();
+  test::ScriptedUi ui;
+  ui.fileToOpen = setup.xmlPath;
+  TDM dm;
+  if (!StartUp(dm, setup.home.Path().string(), ui)) return -1;
+  const Clock::time_point start = Clock::now();
+  const bool loaded = LoadFss1(dm, ui);
+  const double seconds = Seconds(start);
+  return loaded ? seconds : -1;
+}
+
+// The load and its floor run alternately, so that the ratio compares runs
+// made under the same load of the machine.
 void BM_LoadFss1(benchmark::State& state) {
   Setup& setup = Shared();
-  double total = 0;
+  double loadTotal = 0, floorTotal = 0;
   for (auto _ : state) {
-    setup.FreshRegister();
-    test::ScriptedUi ui;
-    ui.fileToOpen = setup.xmlPath;
-    auto dm = std::make_unique<TDM>();
-    if (!StartUp(*dm, setup.home.Path().string(), ui)) state.SkipWithError("start-up failed");
-    const Clock::time_point start = Clock::now();
-    const bool loaded = LoadFss1(*dm, ui);
-    const double seconds = Seconds(start);
-    if (!loaded) state.SkipWithError("the load reported errors");
+    floorTotal += RunFloor(setup);
+    const double seconds = RunLoad(setup);
+    if (seconds < 0) {
+      state.SkipWithError("the load did not end with its success message");
+      break;
+    }
     state.SetIterationTime(seconds);
-    total += seconds;
+    loadTotal += seconds;
   }
-  state.counters["persons/s"] = benchmark::Counter(kCases, benchmark::Counter::kIsIterationInvariantRate);
-  if (floorSeconds > 0)
-    state.counters["ratio_to_floor"] = total / static_cast<double>(state.iterations()) / floorSeconds;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["persons/s"] = kCases * runs / loadTotal;
+  state.counters["floor_persons/s"] = kCases * runs / floorTotal;
+  state.counters["ratio_to_floor"] = loadTotal / floorTotal;
 }
 
 }  // namespace
 }  // namespace fssreg
 
-// The floor runs first: the load's ratio is taken against it.
-BENCHMARK(fssreg::BM_Floor)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(fssreg::BM_LoadFss1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(fssreg::BM_LoadFss1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

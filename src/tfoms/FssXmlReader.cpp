@@ -2,6 +2,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,9 +14,16 @@ namespace fssreg {
 namespace {
 
 // Case-insensitive by the cp1251 repertoire, whose two cases have the same
-// UTF-8 length: the length test spares most comparisons.
+// UTF-8 length: the length test spares most comparisons, and names in plain
+// ASCII (nearly all of them) are compared in place.
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && EqualsIgnoreCase(a, b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = a[i], y = b[i];
+    if (x >= 0x80 || y >= 0x80) return EqualsIgnoreCase(a, b);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
 }
 
 }  // namespace
