@@ -68,6 +68,19 @@ void BM_SwitchToPeriodOf10000Persons(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchToPeriodOf10000Persons)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same switch without the window: the data module's period filter alone.
+void BM_PeriodFilterAloneOf10000Persons(benchmark::State& state) {
+  Program& p = TheProgram();
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.dm.SelectPeriod(QDate::currentDate().year(), 2);
+    state.ResumeTiming();
+    p.dm.SelectPeriod(QDate::currentDate().year(), 1);
+  }
+  if (p.dm.Enter_fss.RecordCount() != 10000) state.SkipWithError("the person list does not hold 10,000 rows");
+}
+BENCHMARK(BM_PeriodFilterAloneOf10000Persons)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {

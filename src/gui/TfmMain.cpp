@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "admin/UpdateDatabase.h"
 #include "core/FileVersion.h"
 #include "core/TDM.h"
 #include "core/Ui.h"
@@ -29,6 +30,10 @@
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
+#include "tfoms/ExportDispatcher.h"
+#include "tfoms/LoadFss1.h"
+#include "tfoms/SaveSMO1.h"
+#include "tfoms/SmoFile1Export.h"
 
 namespace fssreg::gui {
 
@@ -92,6 +97,7 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
     n7_->setEnabled(enabled);
     n8_->setEnabled(enabled);
   });
+  WireCommands();
   connect(dbTree_, &PeriodTree::periodChosen, this, &TfmMain::OnPeriodChosen);
   qApp->installEventFilter(this);  // keys reach the window before its controls
   RunCommand([&] { dbTree_->Load(dm_.Tree); });
@@ -288,6 +294,31 @@ void TfmMain::SettleRunMode() {
   spDBPath_->setText(Q(dm_.dbFSS.DatabaseName()));
   marked_.Clear();
   smoFam_.clear(), smoIm_.clear(), smoOt_.clear(), smoDr_.clear();
+}
+
+// The commands built so far; the other buttons and items are wired as their workflows arrive.
+void TfmMain::WireCommands() {
+  exportDispatcher_ = std::make_unique<ExportDispatcher>(ui_);
+  exportDispatcher_->SetPageExport(0, SmoFile1Export::PageExport(dm_.FSS_t_read, dm_.FSS_t_write, ui_));
+  connect(findChild<QToolButton*>("btSaveSMO1"), &QToolButton::clicked, this, [this] {
+    RunCommand([&] { SaveSMO1(*exportDispatcher_, ui_); });
+    ReloadAfterLoad();
+  });
+  connect(findChild<QToolButton*>("RzBitBtn1"), &QToolButton::clicked, this, [this] {
+    RunCommand([&] { LoadFss1(dm_, ui_); });
+    ReloadAfterLoad();
+  });
+  connect(findChild<QAction*>("N2"), &QAction::triggered, this, [this] {
+    UpdateResult result = UpdateResult::Cancelled;
+    RunCommand([&] { result = UpdateDatabase(dm_, ui_); });
+    if (ProgramMustEnd(result)) close();  // the next start works against the changed register
+  });
+}
+
+// A load may add periods and persons: the tree and the lists are read again.
+void TfmMain::ReloadAfterLoad() {
+  RunCommand([&] { dbTree_->Load(dm_.Tree); });
+  RefreshGrids();
 }
 
 void TfmMain::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <memory>
 #include <string>
 
 #include "core/MarkedPersons.h"
@@ -13,6 +14,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace fssreg {
+class ExportDispatcher;
 class TDM;
 class Ui;
 }  // namespace fssreg
@@ -54,6 +56,8 @@ class TfmMain : public QMainWindow {
   void BuildSmoPage(QWidget* page);
   void BuildMenus();
   void BuildStatusBar();
+  void WireCommands();
+  void ReloadAfterLoad();
   void SettleRunMode();
   void OnPeriodChosen();
   void OnTfomsPersonRow(int row);
@@ -70,6 +74,7 @@ class TfmMain : public QMainWindow {
   Ui& ui_;
   RunMode mode_;
   MarkedPersons marked_;
+  std::unique_ptr<ExportDispatcher> exportDispatcher_;  // one for the run: the dialog's values are kept
   bool started_ = true;
   bool shown_ = false;
 

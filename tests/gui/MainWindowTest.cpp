@@ -326,5 +326,17 @@ TEST_F(MainWindow, RowDetailOfATfomsCaseListsItsFoundServices) {
   EXPECT_EQ(detail->Model()->index(0, 6).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
+TEST_F(MainWindow, SmoFile1ButtonAsksForPageZeroOfTheExportDialogAndCancelWritesNothing) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 10, 2, 1, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  Child<QToolButton>("btSaveSMO1")->click();
+  EXPECT_EQ(ui.exportPages, std::vector<int>{0});
+  EXPECT_TRUE(Child<QWidget>("toolPanel")->isEnabled());  // enabled again after the command
+  EXPECT_EQ(Grid("DBGridEh1")->RowCount(), 2);
+}
+
 }  // namespace
 }  // namespace fssreg::gui
