@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "core/TDM.h"
@@ -50,14 +51,35 @@ class DemoWorkspaceTest : public ::testing::Test {
 test::TempDir* DemoWorkspaceTest::dir_ = nullptr;
 
 // The persons planted in each sample file whom the insured-persons register does not know.
+// The persons and medical organisations planted in each sample file that the
+// registers do not know.
 struct SampleFile {
   const char* name;
+  int month;
   std::vector<std::string> unknownPersons;
+  std::set<std::string> unknownOrganisations;
 };
 const SampleFile kSampleFiles[] = {
-    {"9900_20130701.xml", {"Чайковская Ариадна Модестовна", "Шишкин Ермолай Фомич"}},
-    {"9900_20130801.xml", {"Полозова Капитолина Саввична", "Кустодиев Прохор Елисеевич"}},
+    {"9900_20130701.xml",
+     7,
+     {"Чайковская Ариадна Модестовна", "Шишкин Ермолай Фомич"},
+     {"Медсанчасть завода Прогресс", "ООО Клиника Семейный доктор"}},
+    {"9900_20130801.xml",
+     8,
+     {"Полозова Капитолина Саввична", "Кустодиев Прохор Елисеевич"},
+     {"МУЗ Поликлиника ОАО Судоремонт", "Медицинский центр Гиппократ"}},
 };
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 TEST_F(DemoWorkspaceTest, BothProgramDirectoriesStart) {
   for (const char* copy : {"tfoms", "smo2778"}) {
@@ -108,6 +130,65 @@ TEST_F(DemoWorkspaceTest, RegisterLookupFindsTheInsurerOfEverySamplePersonButThe
     EXPECT_EQ(tables, (std::set<std::string>{"polis.dbf", "archive.dbf"}));
     EXPECT_GE(policyKinds.size(), 3u);
   }
+}
+
+// The demo's walk: load each sample file, see its error list, look at the
+// period, write SMO file #1 of the month.
+TEST_F(DemoWorkspaceTest, SampleFilesLoadWithExactlyThePlantedProblemsAndExport) {
+  test::TempDir outgoing;
+  for (const SampleFile& sample : kSampleFiles) {
+    SCOPED_TRACE(sample.name);
+    const CliResult load =
+        RunCli({"--home", Home("tfoms"), "load-fss1", Workspace() + "/incoming/" + sample.name});
+    EXPECT_EQ(load.exitCode, 1) << load.output;  // the error list, no success message
+    std::vector<std::string> unknownPersons;
+    std::set<std::string> unknownOrganisations;
+    int withoutBirthDate = 0;
+    for (const std::string& line : Lines(load.output)) {
+      const std::string notFound = " не найден в базе застрахованных";
+      if (EndsWith(line, notFound)) unknownPersons.push_back(line.substr(0, line.size() - notFound.size()));
+      const std::string organisation = "   проводившая лечение: (";
+      if (line.rfind(organisation, 0) == 0)
+        unknownOrganisations.insert(line.substr(organisation.size(), line.size() - organisation.size() - 1));
+      if (line == "  -   не заполнена дата рождения") ++withoutBirthDate;
+    }
+    // The two planted strangers, then the registered person whose birth date the file leaves out.
+    ASSERT_EQ(unknownPersons.size(), 3u) << load.output;
+    EXPECT_EQ(std::vector<std::string>(unknownPersons.begin(), unknownPersons.begin() + 2),
+              sample.unknownPersons);
+    EXPECT_EQ(unknownOrganisations, sample.unknownOrganisations);
+    EXPECT_EQ(withoutBirthDate, 1);
+
+    // Every other person is stored with the case, in the file's month.
+    const std::string month = std::to_string(sample.month);
+    const CliResult list = RunCli({"--home", Home("tfoms"), "list", "--year", "2013", "--month", month});
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("Enter_fss: 45\n"), std::string::npos) << list.output;
+
+    const CliResult exported = RunCli({"--home", Home("tfoms"), "export-smo1", "--dir",
+                                       outgoing.Path().string(), "--month", month, "--year", "2013"});
+    EXPECT_EQ(exported.exitCode, 0) << exported.output;
+    EXPECT_NE(exported.output.find("Успешно выгружено 45 записей"), std::string::npos) << exported.output;
+  }
+  const CliResult periods = RunCli({"--home", Home("tfoms"), "periods"});
+  EXPECT_EQ(periods.exitCode, 0) << periods.output;
+  EXPECT_EQ(Lines(periods.output).size(), 13u) << periods.output;  // the year and its twelve months
+  EXPECT_TRUE(fs::exists(outgoing.File("fss_0713.dbf")));
+  EXPECT_TRUE(fs::exists(outgoing.File("fss_0813.dbf")));
+
+  // The unknown organisations wait in the LPU dictionary for someone to fill in their id.
+  DbfTable dictionary;
+  dictionary.SetDatabaseName(Home("tfoms"));
+  dictionary.SetTableName("LPU_dictionary.dbf");
+  dictionary.SetTranslateASCII(false);
+  dictionary.Open();
+  std::set<std::string> waiting;
+  for (dictionary.First(); !dictionary.Eof(); dictionary.Next())
+    waiting.insert(dictionary.FieldByName("NAME").AsText());
+  std::set<std::string> planted;
+  for (const SampleFile& sample : kSampleFiles)
+    planted.insert(sample.unknownOrganisations.begin(), sample.unknownOrganisations.end());
+  EXPECT_EQ(waiting, planted);
 }
 
 TEST_F(DemoWorkspaceTest, SameArgumentsGiveTheSameRegisterAndFiles) {
