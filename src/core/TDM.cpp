@@ -225,8 +225,8 @@ void TDM::TreeAfterScroll() {
   Enter_fss.Close();
   Enter_fss.SetParam("years", years);
   Enter_fss.SetSlot("months", TreeMonthsSlot("e"));
+  // The rows come as the list asks for them: the first screen need not wait for the last row.
   Enter_fss.Open();
-  Enter_fss.FetchAll();
   if (Enter_fss.IsEmpty()) MedP.Close();
 
   Enter_smo.Close();
@@ -235,6 +235,24 @@ void TDM::TreeAfterScroll() {
   Enter_smo.Open();
   if (Enter_smo.IsEmpty()) Medp2.Close();
   UpdatePrintMenu();
+}
+
+void TDM::RefreshIndexStatistics() {
+  if (FSS_t_write.IsActive()) FSS_t_write.Commit();
+  fb::Query indexes(FSS_t_write,
+                    "select trim(rdb$index_name) from rdb$indices\n"
+                    "where coalesce(rdb$system_flag, 0)=0 and coalesce(rdb$index_inactive, 0)=0");
+  try {
+    indexes.Open();
+    for (int i = 0; i < indexes.RecordCount(); ++i) {
+      fb::Query statistics(FSS_t_write, "set statistics index \"" + indexes.Cell(i, 0).AsText() + "\"");
+      statistics.Execute();
+    }
+    FSS_t_write.Commit();
+  } catch (...) {
+    FSS_t_write.Rollback();
+    throw;
+  }
 }
 
 void TDM::Enter_fssAfterScroll() {

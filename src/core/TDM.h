@@ -102,6 +102,14 @@ class TDM {
   void Enter_fssDSDataChange();
   void Enter_smoDSDataChange();
 
+  // --- register upkeep ---
+  // Recomputes the selectivity the server keeps for every index of the
+  // register. The server computes it only when an index is built, and the
+  // register's indexes are built on empty tables: until this runs after loads,
+  // the period filter reads every case of every period. Commits on the write
+  // transaction.
+  void RefreshIndexStatistics();
+
   // --- insurer requisites ---
   // A new RecSMO row is refused silently: always false, nothing changes.
   bool RecSMONewRecord() { return false; }

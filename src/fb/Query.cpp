@@ -169,6 +169,16 @@ void Query::EnsurePrepared() {
   markerValues_.assign(markerParams_.size(), nullptr);
 }
 
+std::string Query::Plan() {
+  EnsurePrepared();
+  try {
+    const char* plan = statement_->getPlan(status_.get(), false);
+    return plan ? Cp1251ToUtf8(plan) : std::string();
+  } catch (const Firebird::FbException& e) {
+    ThrowDbError(e);
+  }
+}
+
 void Query::Unprepare() {
   CloseCursor();
   ReleaseRef(statement_);
@@ -188,7 +198,18 @@ void Query::CloseCursor() {
   transaction_.RemoveUser(this);
 }
 
-void Query::TransactionEnding() { CloseCursor(); }
+void Query::TransactionEnding() {
+  // The rows still on the server would be lost with the cursor; a one-way
+  // dataset has handed its rows on already.
+  if (!oneWay_) {
+    try {
+      FetchAll();
+    } catch (const DbError&) {
+      // The rows fetched so far stay; the cursor closes below either way.
+    }
+  }
+  CloseCursor();
+}
 
 void Query::WriteParams() {
   for (size_t i = 0; i < markerParams_.size(); ++i)
@@ -282,6 +303,17 @@ void Query::FetchAll() {
     // Rows fetched under a filter or sort need the whole view rebuilt.
     RebuildView();
   }
+}
+
+int Query::FetchMore(int count) {
+  RequireTwoWay("Fetching rows");
+  // A filtered or sorted dataset has fetched everything already.
+  int fetched = 0;
+  while (fetched < count && !filter_ && sortFieldName_.empty() && FetchOne()) {
+    view_.push_back(rows_.size() - 1);
+    ++fetched;
+  }
+  return fetched;
 }
 
 void Query::Close() {

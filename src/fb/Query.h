@@ -32,7 +32,10 @@ class Status;
 // parameter values; it is prepared again only when its text or a slot changes.
 //
 // Rows are fetched from the server as the current row moves on (FetchAll and
-// RecordCount fetch the rest). A local filter and a local sort work on the
+// RecordCount fetch the rest; FetchMore fetches the next few, for a list that
+// shows the first rows while the rest are still coming). Ending the
+// transaction first fetches the rows still on the server, so a list is never
+// cut short by a commit elsewhere. A local filter and a local sort work on the
 // fetched rows and fetch all first. An update statement (SetUpdateSql) makes
 // the dataset editable: Edit / SetField / Post.
 //
@@ -59,6 +62,8 @@ class Query : private TransactionUser {
   void ClearParams();  // every parameter back to null
   // Prepares the statement now (Open and Execute do it when needed).
   void Prepare();
+  // The server's plan of the prepared statement, e.g. "PLAN (T INDEX (T_ID))".
+  std::string Plan();
   Transaction& GetTransaction() const { return transaction_; }
 
   // --- dataset ---
@@ -67,6 +72,12 @@ class Query : private TransactionUser {
   void Close();  // drops the rows and the cursor; parameters stay
   bool IsOpen() const { return open_; }
   void FetchAll();
+  // Visible rows fetched so far.
+  int FetchedCount() const { return static_cast<int>(view_.size()); }
+  // True while the server may hold rows not fetched yet.
+  bool CanFetchMore() const { return cursor_ != nullptr && !oneWay_; }
+  // Fetches up to `count` more rows; returns how many came.
+  int FetchMore(int count);
   // Runs a statement that returns no cursor (insert, update, execute
   // procedure...). Output values (RETURNING, procedure outputs) become the one
   // row of the dataset. A select statement is opened instead.

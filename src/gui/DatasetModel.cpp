@@ -11,11 +11,25 @@
 
 namespace fssreg::gui {
 
+namespace {
+
+// Rows fetched per idle moment: a few milliseconds' work, so the window stays responsive.
+constexpr int kBackgroundBatch = 1000;
+
+}  // namespace
+
 DatasetModel::DatasetModel(std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {
   fieldIndex_.assign(columns_.size(), -1);
   sums_.resize(columns_.size());
   lookups_.resize(columns_.size());
+  backgroundFetch_.setInterval(0);
+  connect(&backgroundFetch_, &QTimer::timeout, this, [this] {
+    if (canFetchMore({}))
+      Fetch(kBackgroundBatch);
+    else
+      backgroundFetch_.stop();
+  });
 }
 
 void DatasetModel::SetLookup(int column, std::function<Value(int row)> lookup) {
@@ -30,10 +44,64 @@ void DatasetModel::SetQuery(fb::Query* query) {
 void DatasetModel::Reload() {
   beginResetModel();
   openRow_ = -1;
-  rows_ = query_ && query_->IsOpen() ? query_->RecordCount() : 0;
+  rows_ = 0;
+  bool more = false;
+  if (query_ && query_->IsOpen()) {
+    try {
+      if (HasFooterSums())
+        query_->FetchAll();
+      else if (query_->FetchedCount() < kFirstBatch)
+        query_->FetchMore(kFirstBatch - query_->FetchedCount());
+    } catch (const std::exception& error) {
+      Application::ShowError(error);  // the rows fetched before the error are shown
+    }
+    rows_ = query_->FetchedCount();
+    more = query_->CanFetchMore();
+  }
   BindFields();
   ComputeSums();
   endResetModel();
+  if (more)
+    backgroundFetch_.start();
+  else
+    backgroundFetch_.stop();
+}
+
+void DatasetModel::FetchAll() {
+  while (canFetchMore({})) Fetch(kBackgroundBatch);
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+  if (parent.isValid() || !query_ || !query_->IsOpen()) return false;
+  return query_->CanFetchMore() || query_->FetchedCount() > rows_;
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+  if (canFetchMore(parent)) Fetch(kFirstBatch);
+}
+
+void DatasetModel::Fetch(int count) {
+  try {
+    query_->FetchMore(count);
+  } catch (const std::exception& error) {
+    Application::ShowError(error);  // the cursor is closed: the rows fetched so far stay
+  }
+  ShowFetchedRows();
+}
+
+void DatasetModel::ShowFetchedRows() {
+  // Rows fetched by anyone (this model, a command that counted the dataset) join the grid.
+  const int fetched = query_ && query_->IsOpen() ? query_->FetchedCount() : 0;
+  if (fetched <= rows_) return;
+  beginInsertRows({}, rows_, fetched - 1);
+  rows_ = fetched;
+  endInsertRows();
+}
+
+bool DatasetModel::HasFooterSums() const {
+  for (const GridColumn& column : columns_)
+    if (column.footerSum) return true;
+  return false;
 }
 
 void DatasetModel::BindFields() {

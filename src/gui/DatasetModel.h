@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace fssreg::gui {
 // bound to the dataset's field of the same name. A closed dataset shows no rows. Edits of an
 // editable grid are written into the dataset's current row and posted through its update
 // statement; a database error is shown and the edit is taken back.
+//
+// A long list shows its first rows at once: Reload fetches the first batch, and the rest come
+// in batches while the event loop is idle (or sooner, as the view scrolls to them). A grid with
+// footer sums fetches every row on Reload, since the sums cover them all.
 class DatasetModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -26,6 +31,10 @@ class DatasetModel : public QAbstractTableModel {
   fb::Query* Query() const { return query_; }
   // Re-reads the dataset after it was opened, closed, filtered or re-sorted.
   void Reload();
+  // Fetches and shows every row still on the server.
+  void FetchAll();
+  // Rows the grid shows before the rest are fetched in the background.
+  static constexpr int kFirstBatch = 256;
   void SetEditable(bool editable) { editable_ = editable; }
 
   // Sorts the fetched rows by the column's field in memory; a pending edit is posted first.
@@ -51,11 +60,17 @@ class DatasetModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
 
  private:
   Value SafeCell(int row, int field) const;
   void BindFields();
   void ComputeSums();
+  bool HasFooterSums() const;
+  // Fetches up to `count` more rows and shows every row fetched so far.
+  void Fetch(int count);
+  void ShowFetchedRows();
   bool WriteCell(int row, int column, const QString& text);
 
   std::vector<GridColumn> columns_;
@@ -67,6 +82,7 @@ class DatasetModel : public QAbstractTableModel {
   bool editable_ = false;
   bool rowIndicator_ = false;
   int openRow_ = -1;
+  QTimer backgroundFetch_;
 };
 
 }  // namespace fssreg::gui

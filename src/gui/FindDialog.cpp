@@ -44,6 +44,8 @@ FindDialog::FindDialog(QTableView* view) : QDialog(view), view_(view) {
 bool FindDialog::FindNext(const QString& text, bool currentColumnOnly) {
   auto* model = view_->model();
   if (!model || text.isEmpty()) return false;
+  // The search covers the whole list, also the rows still on the server.
+  while (model->canFetchMore({})) model->fetchMore({});
   const int rows = model->rowCount();
   const int columns = model->columnCount();
   const QModelIndex current = view_->currentIndex();

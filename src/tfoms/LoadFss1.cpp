@@ -347,7 +347,9 @@ bool LoadFss1(TDM& dm, Ui& ui) {
     anyPersonFailed = load.AnyPersonFailed();
     errors = load.Errors();
   }
-  // The lists show what was stored, whether or not some persons were refused.
+  // The lists show what was stored, whether or not some persons were refused;
+  // the server learns the register's new size first, so the lists use its indexes.
+  dm.RefreshIndexStatistics();
   dm.TreeAfterScroll();
   if (anyPersonFailed) {
     ui.ShowErrorList(errors);

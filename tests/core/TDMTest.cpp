@@ -134,5 +134,51 @@ TEST_F(TDMTest, RecSMOTakesNoNewRowButKeepsEdits) {
   EXPECT_EQ(dm_.RecSMO.RecordCount(), 1);
 }
 
+// Two months of 2013 with 400 persons and 3 cases each: enough rows for the server to weigh
+// its indexes against reading the tables.
+constexpr const char* kTwoBusyMonths = R"(
+execute procedure build_tree(2013)@
+execute block as
+  declare p integer = 0;
+  declare c integer;
+begin
+  while (p < 800) do begin
+    insert into enter_fss (id, fam, im, ot, kod_t, months, years)
+      values (:p + 1, 'Иванов', 'Иван', lpad(:p, 4, '0'), 2, mod(:p, 2) + 1, 2013);
+    c = 0;
+    while (c < 3) do begin
+      insert into medp (id, n_pp, months, years) values (:p * 3 + :c + 1, :p + 1, mod(:p, 2) + 1, 2013);
+      c = c + 1;
+    end
+    p = p + 1;
+  end
+end@
+)";
+
+TEST_F(TDMTest, RefreshedIndexStatisticsLetThePeriodFilterUseIndexes) {
+  StartWith("TFOMS", kTwoBusyMonths);
+  // The indexes were built on empty tables: the server reads every case of every period.
+  ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
+  EXPECT_NE(dm_.Enter_fss.Plan().find("M NATURAL"), std::string::npos) << dm_.Enter_fss.Plan();
+
+  dm_.RefreshIndexStatistics();
+  EXPECT_FALSE(dm_.FSS_t_write.IsActive());
+  ASSERT_TRUE(dm_.SelectPeriod(2013, 2));  // another month: the statement is prepared anew
+  const std::string plan = dm_.Enter_fss.Plan();
+  EXPECT_NE(plan.find("E INDEX (ENTER_FSS_PERIOD)"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("M INDEX (MEDP_N_PP)"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("NATURAL"), std::string::npos) << plan;
+  EXPECT_EQ(dm_.Enter_fss.RecordCount(), 400);
+}
+
+TEST_F(TDMTest, PersonListShowsItsFirstRowBeforeFetchingTheRest) {
+  StartWith("TFOMS", kTwoBusyMonths);
+  ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
+  EXPECT_EQ(dm_.Enter_fss.FetchedCount(), 1);
+  EXPECT_TRUE(dm_.PrintMenuEnabled());
+  EXPECT_EQ(Column(dm_.MedP, "ID"), (Ids{1, 2, 3}));  // the cases of the first person already
+  EXPECT_EQ(dm_.Enter_fss.RecordCount(), 400);
+}
+
 }  // namespace
 }  // namespace fssreg

@@ -155,13 +155,30 @@ TEST_F(QueryTest, ReadTransactionSeesLaterCommitsOnReopen) {
   EXPECT_EQ(q.FieldAt(0).AsInt(), 1);
 }
 
-TEST_F(QueryTest, CommitClosesTheCursorButKeepsFetchedRows) {
-  for (int i = 1; i <= 3; ++i) Insert(i, "x");
+TEST_F(QueryTest, RowsComeInBatchesAndACommitFetchesTheRestFirst) {
+  for (int i = 1; i <= 5; ++i) Insert(i, "x");
   Query q(write, "select id from t order by id");
   q.Open();
-  write.Commit();
+  EXPECT_EQ(q.FetchedCount(), 1);  // the first row only
+  EXPECT_EQ(q.FetchMore(2), 2);
+  EXPECT_EQ(q.FetchedCount(), 3);
+  EXPECT_TRUE(q.CanFetchMore());
+  write.Commit();  // the list is not cut short: rows 4 and 5 were fetched before the cursor closed
+  EXPECT_FALSE(q.CanFetchMore());
+  EXPECT_EQ(q.FetchMore(10), 0);
+  std::vector<int64_t> ids;
+  for (; !q.Eof(); q.Next()) ids.push_back(q.FieldByName("id").AsInt());
+  EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(QueryTest, OneWayDatasetEndsWithItsTransaction) {
+  for (int i = 1; i <= 3; ++i) Insert(i, "x");
+  Query q(write, "select id from t order by id");
+  q.SetOneWay(true);
+  q.Open();
+  write.Commit();  // a streamed list is never read into memory, not even at a commit
   EXPECT_EQ(q.FieldAt(0).AsInt(), 1);
-  q.Next();  // nothing more can be fetched
+  q.Next();
   EXPECT_TRUE(q.Eof());
 }
 
