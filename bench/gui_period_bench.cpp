@@ -1,10 +1,13 @@
 // Switching the period in the main window: the data module's period filter re-opens the person
-// list and the person grid is refilled (rows, footer, first row current, its cases shown).
-// The register holds 10,000 persons with 30,000 cases in one month and a small second month.
+// list and the person grid is refilled (first screen of rows painted, first row current, its
+// cases shown); the rest of the list follows in the background. The register holds 10,000
+// persons with 30,000 cases in one month and a small second month, with its index statistics
+// refreshed as a load leaves them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDate>
+#include <QTableView>
 #include <fstream>
 
 #include "core/TDM.h"
@@ -36,6 +39,7 @@ struct Program {
     }
     std::ofstream(home.File("FSS.ini")) << "[Options]\nFSSDb=" << reg.Path() << "\nRunMode=TFOMS\n";
     if (!dm.Start(home.Path().string(), ui)) throw std::runtime_error("start-up failed");
+    dm.RefreshIndexStatistics();
     window = std::make_unique<gui::TfmMain>(dm, ui);
     window->show();
     tree = window->findChild<gui::PeriodTree*>("DBTree");
@@ -55,20 +59,38 @@ Program& TheProgram() {
   return program;
 }
 
+// Until the person grid shows the period: rows fetched for the first screen, the grid painted.
 void BM_SwitchToPeriodOf10000Persons(benchmark::State& state) {
   Program& p = TheProgram();
   for (auto _ : state) {
     state.PauseTiming();
     p.tree->SelectNode(QStringLiteral("февраль"));
+    QApplication::processEvents();
     state.ResumeTiming();
     p.tree->SelectNode(QStringLiteral("январь"));
-    QApplication::processEvents();
+    p.persons->View()->viewport()->repaint();
   }
-  if (p.persons->RowCount() != 10000) state.SkipWithError("the person grid does not hold 10,000 rows");
+  if (p.persons->RowCount() < 1 || p.dm.Enter_fss.FieldByName("FAM").IsNull())
+    state.SkipWithError("the person grid shows no rows");
 }
 BENCHMARK(BM_SwitchToPeriodOf10000Persons)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The same switch without the window: the data module's period filter alone.
+// Until all 10,000 rows are in the grid, fetched in the background while the window is idle.
+void BM_SwitchUntilEveryPersonIsInTheGrid(benchmark::State& state) {
+  Program& p = TheProgram();
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.tree->SelectNode(QStringLiteral("февраль"));
+    QApplication::processEvents();
+    state.ResumeTiming();
+    p.tree->SelectNode(QStringLiteral("январь"));
+    while (p.persons->RowCount() < 10000) QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_SwitchUntilEveryPersonIsInTheGrid)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same switch without the window: the data module's period filter alone (the person list
+// opened at its first row, that person's cases read).
 void BM_PeriodFilterAloneOf10000Persons(benchmark::State& state) {
   Program& p = TheProgram();
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "fb/Transaction.h"
 #include "fixtures/TestRegister.h"
 #include "gui/DatasetModel.h"
+#include "gui/FindDialog.h"
 #include "gui/GroupHeaderView.h"
 #include "gui/GuiTestApp.h"
 
@@ -133,6 +134,90 @@ TEST_F(GridOverDataset, DetailPanelOpensPerRowAndClosesWhenAnotherRowIsChosen) {
   grid.SetCurrentRow(2);
   EXPECT_FALSE(grid.DetailShown());
   EXPECT_EQ(hidden, 1);
+}
+
+// A grid over a list longer than the first batch: 1,000 persons, "Лицо 0000" to "Лицо 0999".
+class GridOverLongList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.SetDatabaseName(reg.Path());
+    db.Open();
+    fb::ScriptRunner(write).Run(
+        "create table p (id integer not null primary key, name varchar(40))@commit@"
+        "execute block as declare i integer = 0; begin"
+        "  while (i < 1000) do begin insert into p values (:i, 'Лицо ' || lpad(:i, 4, '0')); i = i + 1; end "
+        "end@commit@");
+    query.Open();
+    grid.Model()->SetQuery(&query);
+    grid.Reload();
+  }
+  QString Name(int row) { return grid.Model()->index(row, 0).data().toString(); }
+
+  QApplication& app = test::TestApp();
+  fssreg::test::TestRegister reg;
+  fb::Connection db;
+  fb::Transaction read{db, fb::TransactionKind::Read};
+  fb::Transaction write{db, fb::TransactionKind::Write};
+  Query query{read, "select id, name from p order by id"};
+  DbGrid grid{"LongGrid", {GridColumn{.field = "NAME", .title = "Имя"}}};
+};
+
+TEST_F(GridOverLongList, ShowsTheFirstRowsAtOnceAndTheRestWhileIdle) {
+  EXPECT_EQ(grid.RowCount(), DatasetModel::kFirstBatch);
+  EXPECT_EQ(grid.CurrentRow(), 0);
+  EXPECT_EQ(Name(0), QStringLiteral("Лицо 0000"));
+  for (int round = 0; round < 100 && grid.RowCount() < 1000; ++round) QApplication::processEvents();
+  ASSERT_EQ(grid.RowCount(), 1000);
+  EXPECT_EQ(Name(999), QStringLiteral("Лицо 0999"));
+  EXPECT_FALSE(grid.Model()->canFetchMore({}));
+}
+
+TEST_F(GridOverLongList, FindSearchesRowsStillOnTheServer) {
+  FindDialog find(grid.View());
+  ASSERT_TRUE(find.FindNext(QStringLiteral("лицо 0900"), false));
+  EXPECT_EQ(grid.CurrentRow(), 900);
+  EXPECT_EQ(grid.RowCount(), 1000);
+}
+
+TEST_F(GridOverLongList, SortingCoversTheWholeList) {
+  grid.ClickTitle(0);
+  grid.ClickTitle(0);  // descending: the last person first
+  EXPECT_EQ(grid.RowCount(), 1000);
+  EXPECT_EQ(Name(0), QStringLiteral("Лицо 0999"));
+}
+
+TEST_F(GridOverLongList, RowsCountedByACommandJoinTheGridAndAReopenStartsAfresh) {
+  EXPECT_EQ(query.RecordCount(), 1000);  // a command reads the whole list
+  EXPECT_TRUE(grid.Model()->canFetchMore({}));
+  grid.Model()->fetchMore({});
+  EXPECT_EQ(grid.RowCount(), 1000);
+  query.Open();  // the list re-run, as a period switch does
+  grid.Reload();
+  EXPECT_EQ(grid.RowCount(), DatasetModel::kFirstBatch);
+  EXPECT_EQ(Name(0), QStringLiteral("Лицо 0000"));
+}
+
+TEST(GridFooter, SumsCoverRowsBeyondTheFirstBatch) {
+  QApplication& app = test::TestApp();
+  (void)app;
+  fssreg::test::TestRegister reg;
+  fb::Connection db;
+  db.SetDatabaseName(reg.Path());
+  db.Open();
+  fb::Transaction write{db, fb::TransactionKind::Write};
+  fb::ScriptRunner(write).Run(
+      "create table c (id integer not null primary key, sum_l numeric(15,2))@commit@"
+      "execute block as declare i integer = 0; begin"
+      "  while (i < 300) do begin insert into c values (:i, 1.25); i = i + 1; end "
+      "end@commit@");
+  fb::Transaction read{db, fb::TransactionKind::Read};
+  Query query{read, "select id, sum_l from c"};
+  query.Open();
+  DbGrid grid{"SumGrid", {GridColumn{.field = "SUM_L", .title = "Сумма", .footerSum = true}}};
+  grid.Model()->SetQuery(&query);
+  grid.Reload();
+  EXPECT_EQ(grid.RowCount(), 300);
+  EXPECT_EQ(grid.Model()->FooterText(0), QStringLiteral("375,00"));
 }
 
 }  // namespace
