@@ -37,17 +37,12 @@ NtxIndex::NtxIndex(std::string path, const std::vector<XbaseField>& fields, std:
   while (length < ntx::kKeyExpressionSize && text[length] != '\0') ++length;
   expression_.emplace(std::string(text, length), fields);
   keyType_ = NtxKeyTypeOf(expression_->Evaluate(XbaseRawRecord(fields, blankRecord)));
+  keyBuilder_.emplace(*expression_, fields, keyType_, keySize_, decimals_);
 }
 
 void NtxIndex::Corrupt() {
   frames_.clear();
   throw DbfError("Index file %s is corrupt", {path_});
-}
-
-std::string NtxIndex::KeyOf(const XbaseRecord& record) const { return KeyOf(expression_->Evaluate(record)); }
-
-std::string NtxIndex::KeyOf(const XbaseValue& value) const {
-  return NormaliseNtxKey(value, keyType_, keySize_, decimals_);
 }
 
 // Reads the page at `offset` onto the path. The page's count and item
