@@ -1,9 +1,10 @@
 // Switching the period in the main window: the data module's period filter re-opens the person
 // list and the person grid is refilled (first screen of rows painted, first row current, its
 // cases shown); the rest of the list follows in the background. Two registers of 10,000 persons
-// with 30,000 cases, both with their index statistics refreshed as a load leaves them: one holds
-// every person in January (the worst case: a period as large as the register) and 20 more in
-// February; the other spreads its persons over the twelve months of the year.
+// with 30,000 cases, their index statistics computed by start-up (as for any register filled
+// before statistics were kept): one holds every person in January (the worst case: a period as
+// large as the register) and 20 more in February; the other spreads its persons over the twelve
+// months of the year.
 //
 // Each switch is timed alone and repeated: the median is the figure to read, since a shared
 // machine now and then stalls any process for tens of milliseconds; p90 shows how far.
@@ -52,7 +53,6 @@ struct Program {
     }
     std::ofstream(home.File("FSS.ini")) << "[Options]\nFSSDb=" << reg.Path() << "\nRunMode=TFOMS\n";
     if (!dm.Start(home.Path().string(), ui)) throw std::runtime_error("start-up failed");
-    dm.RefreshIndexStatistics();
     window = std::make_unique<gui::TfmMain>(dm, ui);
     window->show();
     tree = window->findChild<gui::PeriodTree*>("DBTree");

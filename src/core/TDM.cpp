@@ -150,6 +150,7 @@ bool TDM::Start(const std::string& programDir, Ui& ui) {
     return false;
   }
 
+  RefreshMissingIndexStatistics();
   try {
     MONTHS.Open();
     MONTHS.FetchAll();
@@ -252,6 +253,27 @@ void TDM::RefreshIndexStatistics() {
   } catch (...) {
     FSS_t_write.Rollback();
     throw;
+  }
+}
+
+void TDM::RefreshMissingIndexStatistics() {
+  try {
+    fb::Query tables(FSS_t_read,
+                     "select distinct trim(rdb$relation_name) from rdb$indices\n"
+                     "where coalesce(rdb$system_flag, 0)=0 and coalesce(rdb$index_inactive, 0)=0\n"
+                     "  and coalesce(rdb$statistics, 0)=0");
+    tables.Open();
+    for (int i = 0; i < tables.RecordCount(); ++i) {
+      fb::Query anyRow(FSS_t_read, "select first 1 1 from \"" + tables.Cell(i, 0).AsText() + "\"");
+      anyRow.Open();
+      if (!anyRow.IsEmpty()) {
+        RefreshIndexStatistics();
+        return;
+      }
+    }
+  } catch (const fb::DbError&) {
+    // Only the lists' speed depends on it: a register that refuses (a read-only file, a
+    // database that is no register) is used as it is, and start-up goes on to judge it.
   }
 }
 

@@ -109,6 +109,9 @@ class TDM {
   // the period filter reads every case of every period. Commits on the write
   // transaction.
   void RefreshIndexStatistics();
+  // The same, once, for a register whose tables hold rows that no index statistics count yet
+  // (filled before loads refreshed them): run at start-up. A register that refuses keeps working.
+  void RefreshMissingIndexStatistics();
 
   // --- insurer requisites ---
   // A new RecSMO row is refused silently: always false, nothing changes.

@@ -6,7 +6,6 @@
 #include "dbf/DbfError.h"
 #include "dbf/DbfFieldCodec.h"
 #include "dbf/DbfTable.h"
-#include "dbf/XbaseRawRecord.h"
 #include "util/Text.h"
 
 namespace fssreg {
@@ -84,19 +83,32 @@ uint32_t DbfIndexes::Next(uint32_t) { return selected_->Next() ? selected_->Reco
 // key expression first names them, by the same rules as field writes (text
 // into the DOS code page when the table translates); the key expression over
 // that record, normalised, is the search key.
-std::string DbfIndexes::SearchKey(const std::vector<Value>& values) const {
+void DbfIndexes::BuildSearchKey(const std::vector<Value>& values, std::string& scratch,
+                                std::string& key) const {
   if (!selected_) throw DbfError("No index is assigned for Find operation");
   const auto& references = selected_->KeyExpression().FieldReferences();
-  std::string scratch = blank_;
-  for (size_t i = 0; i < values.size() && i < references.size(); ++i)
-    codecs_[references[i]].WriteText(scratch.data(), values[i].AsText());
-  return selected_->KeyOf(XbaseRawRecord(fields_, scratch));
+  scratch.assign(blank_);
+  for (size_t i = 0; i < values.size() && i < references.size(); ++i) {
+    const DbfFieldCodec& codec = codecs_[references[i]];
+    if (const auto* text = std::get_if<std::string>(&values[i].Raw()))
+      codec.WriteText(scratch.data(), *text);  // no copy of the text
+    else
+      codec.WriteText(scratch.data(), values[i].AsText());
+  }
+  selected_->BuildKey(scratch, key);
+}
+
+std::string DbfIndexes::SearchKey(const std::vector<Value>& values) const {
+  std::string scratch, key;
+  BuildSearchKey(values, scratch, key);
+  return key;
 }
 
 bool DbfIndexes::FindKey(DbfTable& table, const std::vector<Value>& values) {
   if (!selected_) throw DbfError("No index is assigned for Find operation");
   if (table.RecNo() == 0) return false;
-  const std::string key = SearchKey(values);
+  BuildSearchKey(values, scratch_, searchKey_);
+  const std::string_view key = searchKey_;
   const uint32_t remembered = table.RecNo();
   selected_->SavePosition();
   bool found = selected_->Seek(key) && selected_->CurrentMatches(key);

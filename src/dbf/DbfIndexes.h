@@ -46,6 +46,7 @@ class DbfIndexes : public DbfOrder {
  private:
   std::string ResolvePath(const DbfTable& table, const std::string& name) const;
   void Select(DbfTable& table);
+  void BuildSearchKey(const std::vector<Value>& values, std::string& scratch, std::string& key) const;
 
   std::vector<std::string> files_;
   std::string indexName_;
@@ -54,6 +55,8 @@ class DbfIndexes : public DbfOrder {
   std::vector<XbaseField> fields_;     // of the open table, as the key expressions see them
   std::vector<DbfFieldCodec> codecs_;  // of the open table, to write search values
   std::string blank_;                  // the open table's blank record
+  std::string scratch_;                // FindKey's record for the search values, kept for its storage
+  std::string searchKey_;              // FindKey's key, kept for its storage
 };
 
 }  // namespace fssreg

@@ -1,5 +1,6 @@
 #include "dbf/NtxIndex.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "dbf/DbfError.h"
@@ -37,17 +38,12 @@ NtxIndex::NtxIndex(std::string path, const std::vector<XbaseField>& fields, std:
   while (length < ntx::kKeyExpressionSize && text[length] != '\0') ++length;
   expression_.emplace(std::string(text, length), fields);
   keyType_ = NtxKeyTypeOf(expression_->Evaluate(XbaseRawRecord(fields, blankRecord)));
+  keyBuilder_.emplace(*expression_, fields, keyType_, keySize_, decimals_);
 }
 
 void NtxIndex::Corrupt() {
   frames_.clear();
   throw DbfError("Index file %s is corrupt", {path_});
-}
-
-std::string NtxIndex::KeyOf(const XbaseRecord& record) const { return KeyOf(expression_->Evaluate(record)); }
-
-std::string NtxIndex::KeyOf(const XbaseValue& value) const {
-  return NormaliseNtxKey(value, keyType_, keySize_, decimals_);
 }
 
 // Reads the page at `offset` onto the path. The page's count and item
@@ -127,15 +123,36 @@ bool NtxIndex::Next() {
   return SettleOnEntry();
 }
 
+// CompareNtxKeys against an item's key as stored, blank-padded to the key
+// size. A search key without trailing blanks that is not longer than the
+// stored key orders the same against the padded key whenever the bytes differ
+// upwards or not at all (a search key equal to the padded key's start is a
+// prefix of the trimmed key); downwards the padding may be what differs, so
+// the trimmed key decides.
+int NtxIndex::CompareToItem(std::string_view searchKey, bool unpadded, const Frame& f, size_t item) const {
+  const auto* stored = reinterpret_cast<const char*>(&f.page[ItemOffset(f, item) + ntx::kItemKey]);
+  if (unpadded) {
+    const int c = searchKey.empty() ? 0 : std::memcmp(searchKey.data(), stored, searchKey.size());
+    if (c == 0) return 0;
+    if (c > 0) return descending_ ? -1 : 1;
+  }
+  return CompareNtxKeys(searchKey, TrimNtxKey(std::string_view(stored, keySize_)), descending_);
+}
+
+bool NtxIndex::IsUnpadded(std::string_view searchKey) const {
+  return searchKey.size() <= keySize_ && (searchKey.empty() || searchKey.back() != ' ');
+}
+
 bool NtxIndex::Seek(std::string_view searchKey) {
   frames_.clear();
   walkPages_ = 0;
+  const bool unpadded = IsUnpadded(searchKey);
   uint32_t offset = root_;
   for (;;) {
     PushPage(offset);
     Frame& f = frames_.back();
     size_t i = 0;
-    while (i < f.count && CompareNtxKeys(searchKey, ItemKey(f, i), descending_) > 0) ++i;
+    while (i < f.count && CompareToItem(searchKey, unpadded, f, i) > 0) ++i;
     f.index = static_cast<uint16_t>(i);
     if (!IsBranch(f)) break;
     offset = Child(f, i);
@@ -152,7 +169,8 @@ uint32_t NtxIndex::RecordNumber() const {
 std::string_view NtxIndex::Key() const { return ItemKey(frames_.back(), frames_.back().index); }
 
 bool NtxIndex::CurrentMatches(std::string_view searchKey) const {
-  return !frames_.empty() && CompareNtxKeys(searchKey, Key(), descending_) == 0;
+  return !frames_.empty() &&
+         CompareToItem(searchKey, IsUnpadded(searchKey), frames_.back(), frames_.back().index) == 0;
 }
 
 }  // namespace fssreg

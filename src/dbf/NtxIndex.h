@@ -8,6 +8,7 @@
 
 #include "dbf/DbfFile.h"
 #include "dbf/NtxKey.h"
+#include "dbf/NtxKeyBuilder.h"
 #include "dbf/XbaseExpression.h"
 
 namespace fssreg {
@@ -39,9 +40,9 @@ class NtxIndex {
   size_t KeySize() const { return keySize_; }
   int KeyDecimals() const { return decimals_; }
 
-  // The key of a record, or of a value, as the index compares it.
-  std::string KeyOf(const XbaseRecord& record) const;
-  std::string KeyOf(const XbaseValue& value) const;
+  // The key of a raw record (deletion flag first) as the index compares it,
+  // into `key`, whose storage is reused.
+  void BuildKey(std::string_view record, std::string& key) const { keyBuilder_->Build(record, key); }
 
   // Moves to the first entry, in key order, whose key is not smaller than
   // `searchKey` (a prefix counts as equal); false when every key is smaller.
@@ -64,6 +65,7 @@ class NtxIndex {
 
  private:
   struct Frame {
+    Frame() {}  // user-provided, so that a new frame's page is not zeroed before the read over it
     uint32_t offset = 0;
     uint16_t count = 0;                    // keys in the page
     uint16_t index = 0;                    // the current item, or the item whose child is being walked
@@ -76,6 +78,8 @@ class NtxIndex {
   uint32_t Child(const Frame& f, size_t item) const;
   bool IsBranch(const Frame& f) const { return Child(f, 0) != 0; }
   std::string_view ItemKey(const Frame& f, size_t item) const;
+  bool IsUnpadded(std::string_view searchKey) const;
+  int CompareToItem(std::string_view searchKey, bool unpadded, const Frame& f, size_t item) const;
   void DescendLeftmost(uint32_t offset);
   bool SettleOnEntry();
   void CountPageOfWalk();
@@ -84,6 +88,7 @@ class NtxIndex {
   std::string tagName_;
   DbfFile file_;
   std::optional<XbaseExpression> expression_;
+  std::optional<NtxKeyBuilder> keyBuilder_;
   NtxKeyType keyType_ = NtxKeyType::Character;
   bool descending_ = false;
   size_t keySize_ = 0;

@@ -372,6 +372,37 @@ XbaseExpression::~XbaseExpression() = default;
 XbaseExpression::XbaseExpression(XbaseExpression&&) noexcept = default;
 XbaseExpression& XbaseExpression::operator=(XbaseExpression&&) noexcept = default;
 
+namespace {
+
+bool CollectJoinedParts(const Node& n, std::vector<XbaseJoinPart>& parts) {
+  switch (n.type) {
+    case Node::Type::Binary:
+      return n.op == TokenKind::Plus && CollectJoinedParts(*n.args[0], parts) &&
+             CollectJoinedParts(*n.args[1], parts);
+    case Node::Type::Field:
+      parts.push_back({XbaseJoinPart::Kind::Field, n.field, {}});
+      return true;
+    case Node::Type::Literal:
+      if (!n.literal.Is(Kind::Character)) return false;
+      parts.push_back({XbaseJoinPart::Kind::Literal, 0, n.literal.AsText()});
+      return true;
+    case Node::Type::Call:
+      if (n.function->name != "DTOS" || n.args[0]->type != Node::Type::Field) return false;
+      parts.push_back({XbaseJoinPart::Kind::DateText, n.args[0]->field, {}});
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<XbaseJoinPart>> XbaseExpression::JoinedParts() const {
+  std::vector<XbaseJoinPart> parts;
+  if (!CollectJoinedParts(*root_, parts)) return std::nullopt;
+  return parts;
+}
+
 XbaseValue XbaseExpression::Evaluate(const XbaseRecord& record) const {
   return fssreg::Evaluate(*root_, record);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ struct XbaseField {
   size_t offset = 0;
   size_t width = 0;
   int decimals = 0;
+};
+
+// An operand of an expression that only joins texts with "+": a field as
+// stored, DTOS() of a field, or a text literal.
+struct XbaseJoinPart {
+  enum class Kind { Field, DateText, Literal };
+  Kind kind = Kind::Field;
+  size_t field = 0;  // Field, DateText: index in the field list
+  std::string text;  // Literal: its bytes
 };
 
 // The record an expression is evaluated over: the value of the field at an
@@ -44,6 +54,10 @@ class XbaseExpression {
   const std::string& Text() const { return text_; }
   // Indexes of the fields the expression names, in order of first appearance.
   const std::vector<size_t>& FieldReferences() const { return fieldReferences_; }
+  // The operands, left to right, when the expression is a single operand of
+  // that kind or joins such operands with "+" alone; nullopt otherwise. Field
+  // types are not checked here: "+" joins only texts when every operand is one.
+  std::optional<std::vector<XbaseJoinPart>> JoinedParts() const;
 
   struct Node;
 

@@ -27,7 +27,7 @@ using Ids = std::vector<int64_t>;
 
 class TDMTest : public ::testing::Test {
  protected:
-  void StartWith(const std::string& runMode, const char* rows) {
+  void StartWith(const std::string& runMode, const std::string& rows) {
     home_ = std::make_unique<TestProgramDir>(runMode);
     home_->RunSql(rows);
     ASSERT_TRUE(StartUp(dm_, home_->Path(), ui_));
@@ -136,8 +136,8 @@ TEST_F(TDMTest, RecSMOTakesNoNewRowButKeepsEdits) {
 
 // Two months of 2013 with 400 persons and 3 cases each: enough rows for the server to weigh
 // its indexes against reading the tables.
+constexpr const char* kTree2013 = "execute procedure build_tree(2013)@";
 constexpr const char* kTwoBusyMonths = R"(
-execute procedure build_tree(2013)@
 execute block as
   declare p integer = 0;
   declare c integer;
@@ -155,8 +155,15 @@ begin
 end@
 )";
 
+bool UsesIndexesOnly(const std::string& plan) {
+  return plan.find("E INDEX (ENTER_FSS_PERIOD)") != std::string::npos &&
+         plan.find("M INDEX (MEDP_N_PP)") != std::string::npos && plan.find("NATURAL") == std::string::npos;
+}
+
 TEST_F(TDMTest, RefreshedIndexStatisticsLetThePeriodFilterUseIndexes) {
-  StartWith("TFOMS", kTwoBusyMonths);
+  // The register starts empty; a load then stores two busy months.
+  StartWith("TFOMS", kTree2013);
+  home_->RunSql(kTwoBusyMonths);
   // The indexes were built on empty tables: the server reads every case of every period.
   ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
   EXPECT_NE(dm_.Enter_fss.Plan().find("M NATURAL"), std::string::npos) << dm_.Enter_fss.Plan();
@@ -164,15 +171,18 @@ TEST_F(TDMTest, RefreshedIndexStatisticsLetThePeriodFilterUseIndexes) {
   dm_.RefreshIndexStatistics();
   EXPECT_FALSE(dm_.FSS_t_write.IsActive());
   ASSERT_TRUE(dm_.SelectPeriod(2013, 2));  // another month: the statement is prepared anew
-  const std::string plan = dm_.Enter_fss.Plan();
-  EXPECT_NE(plan.find("E INDEX (ENTER_FSS_PERIOD)"), std::string::npos) << plan;
-  EXPECT_NE(plan.find("M INDEX (MEDP_N_PP)"), std::string::npos) << plan;
-  EXPECT_EQ(plan.find("NATURAL"), std::string::npos) << plan;
+  EXPECT_TRUE(UsesIndexesOnly(dm_.Enter_fss.Plan())) << dm_.Enter_fss.Plan();
   EXPECT_EQ(dm_.Enter_fss.RecordCount(), 400);
 }
 
+TEST_F(TDMTest, StartUpCountsAFilledRegisterThatNoStatisticsCoverYet) {
+  StartWith("TFOMS", std::string(kTree2013) + kTwoBusyMonths);
+  ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
+  EXPECT_TRUE(UsesIndexesOnly(dm_.Enter_fss.Plan())) << dm_.Enter_fss.Plan();
+}
+
 TEST_F(TDMTest, PersonListShowsItsFirstRowBeforeFetchingTheRest) {
-  StartWith("TFOMS", kTwoBusyMonths);
+  StartWith("TFOMS", std::string(kTree2013) + kTwoBusyMonths);
   ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
   EXPECT_EQ(dm_.Enter_fss.FetchedCount(), 1);
   EXPECT_TRUE(dm_.PrintMenuEnabled());
