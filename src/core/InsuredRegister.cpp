@@ -68,6 +68,7 @@ RegisterQuery RegisterQuery::FromFss(const std::string& fam, const std::string& 
 }
 
 void InsuredRegister::Prepare(const std::string& polisDir, Ui& ui) {
+  contracts_.clear();
   try {
     PrepareTable(pol_, polisDir, kPolisTable, "polisfioy.ntx", "polisfioy");
     PrepareTable(arch_, polisDir, kArchiveTable, "archive_fio.ntx", "archive_fio");
@@ -78,6 +79,7 @@ void InsuredRegister::Prepare(const std::string& polisDir, Ui& ui) {
 }
 
 void InsuredRegister::Reopen() {
+  contracts_.clear();
   for (DbfTable* t : {&pol_, &arch_, &contr_}) {
     t->Close();
     t->Open();
@@ -85,6 +87,7 @@ void InsuredRegister::Reopen() {
 }
 
 void InsuredRegister::Close() {
+  contracts_.clear();
   for (DbfTable* t : {&pol_, &arch_, &contr_}) t->Close();
 }
 
@@ -178,17 +181,30 @@ bool InsuredRegister::FindInArchive(const RegisterQuery& q, const Date& birth, R
   return true;
 }
 
-// contract.dbf: the insurer of the person's contract. The seek matches
-// prefixes, so the contract found must carry exactly the number sought: an
-// empty or shorter number would otherwise take another contract's insurer.
+// contract.dbf: the insurer of the person's contract.
 void InsuredRegister::FindInsurer(RegisterMatch& match) {
-  if (!match.contract.empty() && contr_.FindKey({match.contract}) &&
-      FieldText(contr_, "NUMCONTR") == match.contract) {
-    match.contractFound = true;
-    match.compcode = Trim(FieldText(contr_, "COMPCODE"));
-    match.smoCode = SmoCodeOf(match.compcode);
+  if (!match.contract.empty()) {
+    const Contract& contract = ContractOf(match.contract);
+    if (contract.found) {
+      match.contractFound = true;
+      match.compcode = contract.compcode;
+      match.smoCode = SmoCodeOf(match.compcode);
+    }
   }
   if (match.smoCode.empty()) match.whyNotFound = kNoInsurer;
+}
+
+// The seek matches prefixes, so the contract found must carry exactly the
+// number sought: an empty or shorter number would otherwise take another
+// contract's insurer.
+const InsuredRegister::Contract& InsuredRegister::ContractOf(const std::string& number) {
+  if (const auto known = contracts_.find(number); known != contracts_.end()) return known->second;
+  Contract contract;
+  if (contr_.FindKey({number}) && FieldText(contr_, "NUMCONTR") == number) {
+    contract.found = true;
+    contract.compcode = Trim(FieldText(contr_, "COMPCODE"));
+  }
+  return contracts_.emplace(number, std::move(contract)).first->second;
 }
 
 }  // namespace fssreg

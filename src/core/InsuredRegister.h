@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "util/Date.h"
 
@@ -54,6 +55,8 @@ class InsuredRegister {
   // its first open.
   void Prepare(const std::string& polisDir, Ui& ui);
   // Closes and opens the three tables again (before a load). Raises DbfError.
+  // The contracts are read afresh after each opening; while the tables stay
+  // open, each contract number is looked up in contract.dbf once.
   void Reopen();
   void Close();
 
@@ -73,9 +76,17 @@ class InsuredRegister {
   bool FindInArchive(const RegisterQuery& query, const Date& birth, RegisterMatch& match);
   void FindInsurer(RegisterMatch& match);
 
+  // What contract.dbf says of one contract number.
+  struct Contract {
+    bool found = false;
+    std::string compcode;  // trimmed
+  };
+  const Contract& ContractOf(const std::string& number);
+
   DbfTable& pol_;
   DbfTable& arch_;
   DbfTable& contr_;
+  std::unordered_map<std::string, Contract> contracts_;  // looked up since the tables were opened
 };
 
 }  // namespace fssreg

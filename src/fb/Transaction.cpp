@@ -28,9 +28,19 @@ void Transaction::Start() {
   if (IsActive()) throw DbError("The transaction is already active");
   Firebird::IAttachment* att = connection_.Handle();
   Status st;
-  Firebird::IXpbBuilder* tpb = nullptr;
   try {
-    tpb = Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::TPB, nullptr, 0);
+    if (tpb_.empty()) BuildParameters(st);
+    handle_ = att->startTransaction(&st, static_cast<unsigned>(tpb_.size()), tpb_.data());
+    ++generation_;
+  } catch (const Firebird::FbException& e) {
+    ThrowDbError(e);
+  }
+}
+
+// The parameter list of the transaction's kind, built at its first start and kept.
+void Transaction::BuildParameters(Status& st) {
+  Firebird::IXpbBuilder* tpb = Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::TPB, nullptr, 0);
+  try {
     if (kind_ == TransactionKind::Read) {
       tpb->insertTag(&st, isc_tpb_read);
       tpb->insertTag(&st, isc_tpb_nowait);
@@ -41,13 +51,13 @@ void Transaction::Start() {
       tpb->insertTag(&st, isc_tpb_nowait);
       tpb->insertTag(&st, isc_tpb_concurrency);
     }
-    handle_ = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    const unsigned char* bytes = tpb->getBuffer(&st);
+    tpb_.assign(bytes, bytes + tpb->getBufferLength(&st));
+  } catch (...) {
     tpb->dispose();
-    ++generation_;
-  } catch (const Firebird::FbException& e) {
-    if (tpb) tpb->dispose();
-    ThrowDbError(e);
+    throw;
   }
+  tpb->dispose();
 }
 
 void Transaction::Commit() {

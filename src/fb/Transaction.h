@@ -8,6 +8,7 @@ class ITransaction;
 namespace fssreg::fb {
 
 class Connection;
+class Status;
 
 // The two parameter lists the program uses:
 // Read  = read, nowait, rec_version, read_committed (selects; sees every commit)
@@ -53,9 +54,11 @@ class Transaction {
 
  private:
   void NotifyEnding();
+  void BuildParameters(Status& st);
 
   Connection& connection_;
   TransactionKind kind_;
+  std::vector<unsigned char> tpb_;  // the parameter list, once built
   Firebird::ITransaction* handle_ = nullptr;
   unsigned generation_ = 0;
   std::vector<TransactionUser*> users_;

@@ -64,11 +64,16 @@ LpuResolver::LpuResolver(fb::Transaction& read, std::string programDir, Ui& ui)
 LpuResolver::~LpuResolver() = default;
 
 std::optional<int> LpuResolver::Resolve(const std::string& monaim) {
+  // A file writes the same few names again and again, the same way each time.
+  if (const auto known = foundByText_.find(monaim); known != foundByText_.end()) return known->second;
   const std::string name0 = Trim(monaim);
   // An empty name would match every organisation of the register.
   if (name0.empty()) return std::nullopt;
   const std::string name1 = SymbTrans(name0, kToRus, ui_);
-  if (const std::optional<int> found = FindInRegister(name1)) return found;
+  if (const std::optional<int> found = FindInRegister(name1)) {
+    foundByText_.emplace(monaim, *found);
+    return found;
+  }
   if (!tablesPrepared_) PrepareTables();
   return ResolveThroughDictionary(name0, name1 != name0);
 }

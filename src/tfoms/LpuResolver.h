@@ -48,8 +48,9 @@ class LpuResolver {
   std::string programDir_;
   Ui& ui_;
   std::unordered_map<std::string, std::optional<int>> registerIds_;  // find_lpu's answers in this load
-  std::unique_ptr<DbfTable> dictionary_;                             // LPU_dict
-  std::unique_ptr<DbfTable> badNames_;                               // LPU_badarr
+  std::unordered_map<std::string, int> foundByText_;  // the file's texts found in the register in this load
+  std::unique_ptr<DbfTable> dictionary_;              // LPU_dict
+  std::unique_ptr<DbfTable> badNames_;                // LPU_badarr
   bool tablesPrepared_ = false;
   bool badNamesExclusive_ = false;
 };
