@@ -1,6 +1,5 @@
 #include "dbf/NtxIndex.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +14,21 @@ namespace {
 constexpr size_t kMaxDepth = 64;
 // A key must leave room in a page for the count, two offsets and one item.
 constexpr size_t kMaxKeySize = ntx::kPageSize - 2 - 4 - ntx::kItemKey;
+
+// Eight bytes at a time: a word has a byte below n (n <= 128) when
+// (w - n * 0x01..01) & ~w & 0x80..80 is not zero.
+bool HasByteBelowBlank(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word - kOnes * ' ') & ~word & kHighBits) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) < ' ') return true;
+  return false;
+}
 
 std::string TagNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
@@ -143,8 +157,7 @@ int NtxIndex::CompareToItem(std::string_view searchKey, bool asPadded, const Fra
 // search key the padding is the smaller, as the end of the trimmed key is.
 bool NtxIndex::OrdersAsPadded(std::string_view searchKey) const {
   return searchKey.size() <= keySize_ && (searchKey.empty() || searchKey.back() != ' ') &&
-         std::all_of(searchKey.begin(), searchKey.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= static_cast<unsigned char>(' '); });
+         !HasByteBelowBlank(searchKey);
 }
 
 bool NtxIndex::Seek(std::string_view searchKey) {
