@@ -15,19 +15,38 @@ constexpr const char* kNoInsurer = "не установлена страхова
 std::string FieldText(DbfTable& t, const char* name) { return t.FieldByName(name).AsText(); }
 
 // A field the archive may lack (its policy fields): empty when absent.
-std::string OptionalText(DbfTable& t, const char* name) {
-  DbfField* f = t.FindField(name);
-  return f ? f->AsText() : std::string();
-}
+std::string OptionalText(const DbfField* f) { return f ? f->AsText() : std::string(); }
 
-// Characters 7-10 of a DD.MM.YYYY text: the year.
-std::string YearOf(const std::string& dmy) { return dmy.size() >= 10 ? dmy.substr(6, 4) : std::string(); }
+// The fields a scan reads from every record, found by name once per lookup.
+// A field the table lacks raises its error only where it is read, as a
+// lookup by name at that point would.
+class PersonFields {
+ public:
+  explicit PersonFields(DbfTable& t)
+      : table_(t),
+        family_(t.FindField("FAMILY")),
+        name_(t.FindField("NAME")),
+        father_(t.FindField("FATHER")),
+        birthday_(t.FindField("BIRTHDAY")) {}
 
-// The record is the same person by name and birth year (the scan goes on while this holds).
-bool SamePersonAndYear(DbfTable& t, const RegisterQuery& q) {
-  return FieldText(t, "FAMILY") == q.fam && FieldText(t, "NAME") == q.im && FieldText(t, "FATHER") == q.ot &&
-         YearOf(t.FieldByName("BIRTHDAY").AsDate().ToDmy()) == YearOf(q.birthText);
-}
+  // The record is the same person by name and birth year (the scan goes on while this holds).
+  bool SamePersonAndYear(const RegisterQuery& q, const Date& birth) const {
+    if (Field(family_, "FAMILY").AsText() != q.fam || Field(name_, "NAME").AsText() != q.im ||
+        Field(father_, "FATHER").AsText() != q.ot)
+      return false;
+    const Date recordBirth = Birthday();
+    return !recordBirth.IsNull() && recordBirth.Year() == birth.Year();
+  }
+  Date Birthday() const { return Field(birthday_, "BIRTHDAY").AsDate(); }
+
+ private:
+  DbfField& Field(DbfField* field, const char* name) const {
+    return field ? *field : table_.FieldByName(name);
+  }
+
+  DbfTable& table_;
+  DbfField *family_, *name_, *father_, *birthday_;
+};
 
 void PrepareTable(DbfTable& table, const std::string& dir, const char* file, const char* index,
                   const char* tag) {
@@ -84,8 +103,8 @@ bool InsuredRegister::IsSingleNumberPolicy(const std::string& policyKind) {
 RegisterMatch InsuredRegister::Find(const RegisterQuery& query) {
   RegisterMatch match;
   // A birth date that is not a date finds nobody (the scan could never match it).
-  if (Date::ParseDmy(query.birthText)) {
-    if (!FindInPolis(query, match)) FindInArchive(query, match);
+  if (const std::optional<Date> birth = Date::ParseDmy(query.birthText)) {
+    if (!FindInPolis(query, *birth, match)) FindInArchive(query, *birth, match);
   }
   if (!match.found) {
     match.whyNotFound = kNotFound;
@@ -98,12 +117,13 @@ RegisterMatch InsuredRegister::Find(const RegisterQuery& query) {
 // polis.dbf: among the records of the person's name and birth year that
 // follow the seek, every one with the whole birth date gives the policy; the
 // last in index order wins.
-bool InsuredRegister::FindInPolis(const RegisterQuery& q, RegisterMatch& match) {
+bool InsuredRegister::FindInPolis(const RegisterQuery& q, const Date& birth, RegisterMatch& match) {
   if (!pol_.FindKey({q.fam, q.im, q.ot, q.birthText})) return false;
+  const PersonFields person(pol_);
   std::string kind, seria, number, personal1;
-  for (; !pol_.Eof() && SamePersonAndYear(pol_, q); pol_.Next()) {
+  for (; !pol_.Eof() && person.SamePersonAndYear(q, birth); pol_.Next()) {
     ++match.recordsScanned;
-    if (pol_.FieldByName("BIRTHDAY").AsDate().ToDmy() != q.birthText) continue;
+    if (!(person.Birthday() == birth)) continue;
     match.found = true;
     match.table = kPolisTable;
     match.recordNumber = pol_.RecNo();
@@ -124,13 +144,14 @@ bool InsuredRegister::FindInPolis(const RegisterQuery& q, RegisterMatch& match) 
 // latest datedel (the first of equal ones). A person counts as found only
 // with a datedel. The policy comes from that archive record when the archive
 // has the policy fields, and stays empty otherwise.
-bool InsuredRegister::FindInArchive(const RegisterQuery& q, RegisterMatch& match) {
+bool InsuredRegister::FindInArchive(const RegisterQuery& q, const Date& birth, RegisterMatch& match) {
   if (!arch_.FindKey({q.fam, q.im, q.ot, q.birthText})) return false;
+  const PersonFields person(arch_);
   bool taken = false;
   std::string kind, seria, number, personal1;
-  for (; !arch_.Eof() && SamePersonAndYear(arch_, q); arch_.Next()) {
+  for (; !arch_.Eof() && person.SamePersonAndYear(q, birth); arch_.Next()) {
     ++match.recordsScanned;
-    if (arch_.FieldByName("BIRTHDAY").AsDate().ToDmy() != q.birthText) continue;
+    if (!(person.Birthday() == birth)) continue;
     const Date datedel = arch_.FieldByName("DATEDEL").AsDate();
     const int32_t days = datedel.IsNull() ? 0 : datedel.Days();
     const int32_t takenDays = match.dateDeleted.IsNull() ? 0 : match.dateDeleted.Days();
@@ -139,10 +160,10 @@ bool InsuredRegister::FindInArchive(const RegisterQuery& q, RegisterMatch& match
     match.dateDeleted = datedel;
     match.recordNumber = arch_.RecNo();
     match.contract = FieldText(arch_, "NUMCONTR");
-    kind = OptionalText(arch_, "TYPE_POLIS");
-    seria = OptionalText(arch_, "SERIA");
-    number = OptionalText(arch_, "NUMBER");
-    personal1 = OptionalText(arch_, "PERSONAL1");
+    kind = OptionalText(arch_.FindField("TYPE_POLIS"));
+    seria = OptionalText(arch_.FindField("SERIA"));
+    number = OptionalText(arch_.FindField("NUMBER"));
+    personal1 = OptionalText(arch_.FindField("PERSONAL1"));
   }
   match.found = taken && !match.dateDeleted.IsNull();
   if (!match.found) {

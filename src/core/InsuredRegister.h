@@ -68,8 +68,9 @@ class InsuredRegister {
   static bool IsSingleNumberPolicy(const std::string& policyKind);
 
  private:
-  bool FindInPolis(const RegisterQuery& query, RegisterMatch& match);
-  bool FindInArchive(const RegisterQuery& query, RegisterMatch& match);
+  // `birth` is the query's birth date, parsed once.
+  bool FindInPolis(const RegisterQuery& query, const Date& birth, RegisterMatch& match);
+  bool FindInArchive(const RegisterQuery& query, const Date& birth, RegisterMatch& match);
   void FindInsurer(RegisterMatch& match);
 
   DbfTable& pol_;

@@ -1,9 +1,12 @@
 #include "tfoms/FssXmlReader.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "tfoms/FssXmlError.h"
@@ -40,91 +43,178 @@ const std::string& XmlFields::operator[](std::string_view name) const {
 
 namespace {
 
+// The file goes to the parser in blocks of this size.
+constexpr size_t kBlockSize = 64 * 1024;
+
+// Frees the parser with the document it started (which keeps the entity declarations).
+void FreeParser(xmlParserCtxtPtr ctxt) {
+  if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+  ctxt->myDoc = nullptr;
+  xmlFreeParserCtxt(ctxt);
+}
+
 struct ParserError {
   int line = 0;
   std::string message;
 };
 
-void KeepFirstError(void* arg, xmlErrorPtr error) {
-  auto* first = static_cast<ParserError*>(arg);
-  if (error && error->level >= XML_ERR_ERROR && first->message.empty()) {
-    first->line = error->line;
-    first->message = Trim(error->message ? error->message : "parser error");
-  }
-}
+const char* Chars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
-std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
-
-// Walks the file element by element, keeping the chain of open elements, and
-// fills the record and the cases where the mapping's paths match the chain.
+// Walks the parser's events, keeping the chain of open elements, and fills
+// the record and the cases where the mapping's paths match the chain. Element
+// names are compared as small numbers: each name of the mapping gets one, and
+// each name the parser reports is classified once (the parser hands out the
+// same pointer for the same name).
 class Walker {
  public:
-  Walker(xmlTextReaderPtr reader, const FssXmlMapping& mapping)
-      : reader_(reader),
-        mapping_(mapping),
+  // The walker becomes the parser's `_private`, which the parser hands on to
+  // the parsers of entities.
+  Walker(xmlParserCtxtPtr ctxt, const FssXmlMapping& mapping)
+      : ctxt_(ctxt),
         recordMap_(std::make_shared<const std::vector<XmlFieldMap>>(mapping.recordFields)),
-        itemMap_(std::make_shared<const std::vector<XmlFieldMap>>(mapping.itemFields)) {}
+        itemMap_(std::make_shared<const std::vector<XmlFieldMap>>(mapping.itemFields)) {
+    recordPath_ = Ids(mapping.recordPath);
+    listPath_ = Ids(mapping.listPath);
+    for (const XmlFieldMap& f : mapping.recordFields) recordFields_.push_back(FieldOf(f));
+    for (const XmlFieldMap& f : mapping.itemFields) itemFields_.push_back(FieldOf(f));
+    ctxt_->_private = this;
+  }
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
 
-  // Returns libxml2's result of the last read: 0 at the end, -1 on an error.
-  int Run() {
-    int rc;
-    while ((rc = xmlTextReaderRead(reader_)) == 1) {
-      switch (xmlTextReaderNodeType(reader_)) {
-        case XML_READER_TYPE_ELEMENT: {
-          const bool empty = xmlTextReaderIsEmptyElement(reader_) == 1;
-          StartElement();
-          if (empty) EndElement();
-          break;
-        }
-        case XML_READER_TYPE_END_ELEMENT:
-          EndElement();
-          break;
-        case XML_READER_TYPE_TEXT:
-        case XML_READER_TYPE_CDATA:
-        case XML_READER_TYPE_WHITESPACE:
-        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-          if (capture_) *capture_ += Text(xmlTextReaderConstValue(reader_));
-          break;
-        default:
-          break;
-      }
-    }
-    return rc;
+  // The parser's callbacks: the SAX2 defaults (which keep the entity
+  // declarations) with the element and text events taken over.
+  static xmlSAXHandler Handler() {
+    xmlSAXHandler handler;
+    xmlSAXVersion(&handler, 2);
+    handler.startElementNs = OnStart;
+    handler.endElementNs = OnEnd;
+    handler.characters = OnText;
+    handler.ignorableWhitespace = OnText;
+    handler.cdataBlock = OnText;
+    handler.reference = nullptr;
+    handler.serror = KeepFirstError;
+    return handler;
   }
 
+  const ParserError& Error() const { return error_; }
   bool RecordFound() const { return recordFound_; }
   FssXmlFile Result() { return std::move(file_); }
 
  private:
+  struct Field {
+    std::vector<int> elements;
+    std::string attribute;  // empty: the element's text
+  };
+
+  // The walker of the file's own parser. The content of an entity is parsed
+  // by a parser of its own and is not taken, as a reference to an entity is
+  // not replaced by its content.
+  static Walker* Of(void* ctx) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    auto* walker = static_cast<Walker*>(ctxt->_private);
+    return walker && walker->ctxt_ == ctxt ? walker : nullptr;
+  }
+
+  // The first error of the file, wherever the parser met it: its line and its own words.
+  static void KeepFirstError(void* ctx, xmlErrorPtr error) {
+    auto* walker = static_cast<Walker*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    if (!walker || !error || error->level < XML_ERR_ERROR || !walker->error_.message.empty()) return;
+    walker->error_.line = error->line;
+    walker->error_.message = Trim(error->message ? error->message : "parser error");
+  }
+
+  // Attributes that the document's DTD supplies by default come last and are
+  // not the file's own: they are left out.
+  static void OnStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int namespaceCount,
+                      const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                      const xmlChar** attributes) {
+    if (Walker* w = Of(ctx))
+      w->StartElement(localName, namespaceCount, namespaces, attributeCount - defaultedCount, attributes);
+  }
+  static void OnEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (Walker* w = Of(ctx)) w->EndElement();
+  }
+  static void OnText(void* ctx, const xmlChar* text, int length) {
+    Walker* w = Of(ctx);
+    if (w && w->capture_) w->capture_->append(Chars(text), static_cast<size_t>(length));
+  }
+
+  int IdOf(std::string_view name) const {
+    for (size_t i = 0; i < names_.size(); ++i)
+      if (SameName(names_[i], name)) return static_cast<int>(i);
+    return -1;
+  }
+  int AddName(const std::string& name) {
+    const int id = IdOf(name);
+    if (id >= 0) return id;
+    names_.push_back(name);
+    return static_cast<int>(names_.size() - 1);
+  }
+  std::vector<int> Ids(const std::vector<std::string>& path) {
+    std::vector<int> ids;
+    for (const std::string& name : path) ids.push_back(AddName(name));
+    return ids;
+  }
+  Field FieldOf(const XmlFieldMap& f) { return {Ids(f.path.elements), f.path.attribute}; }
+
+  // The number of an element name the parser reports; names seen before are
+  // known by their pointer.
+  int ElementId(const xmlChar* name) {
+    for (const auto& [seen, id] : seen_)
+      if (seen == name) return id;
+    const int id = IdOf(Chars(name));
+    if (seen_.size() < kSeenNames) seen_.emplace_back(name, id);
+    return id;
+  }
+
   // Whether the open elements from `from` on are exactly `path`.
-  bool ChainIs(size_t from, const std::vector<std::string>& path) const {
+  bool ChainIs(size_t from, const std::vector<int>& path) const {
     if (chain_.size() - from != path.size()) return false;
     for (size_t i = 0; i < path.size(); ++i)
-      if (!SameName(chain_[from + i], path[i])) return false;
+      if (chain_[from + i] != path[i]) return false;
     return true;
   }
 
-  std::string AttributeOfCurrent(const std::string& name) {
-    std::string value;
-    if (xmlTextReaderMoveToFirstAttribute(reader_) == 1) {
-      do {
-        if (SameName(Text(xmlTextReaderConstLocalName(reader_)), name)) {
-          value = Text(xmlTextReaderConstValue(reader_));
-          break;
-        }
-      } while (xmlTextReaderMoveToNextAttribute(reader_) == 1);
-      xmlTextReaderMoveToElement(reader_);
+  // An attribute of the current element; namespace declarations count as
+  // attributes named by their prefix ("xmlns" for the default one).
+  std::string Attribute(const std::string& name, int namespaceCount, const xmlChar** namespaces,
+                        int attributeCount, const xmlChar** attributes) const {
+    for (int i = 0; i < namespaceCount; ++i) {
+      const xmlChar* prefix = namespaces[2 * i];
+      if (SameName(prefix ? Chars(prefix) : "xmlns", name))
+        return namespaces[2 * i + 1] ? Chars(namespaces[2 * i + 1]) : "";
     }
+    for (int i = 0; i < attributeCount; ++i) {
+      const xmlChar* const* a = attributes + 5 * i;
+      if (SameName(Chars(a[0]), name)) return AttributeValue(a[3], a[4]);
+    }
+    return {};
+  }
+
+  // The parser hands an attribute value over as written when it has no
+  // reference in it; otherwise the references are still in it ("&#38;" for
+  // "&") and are resolved the way the document's own tree resolves them.
+  std::string AttributeValue(const xmlChar* begin, const xmlChar* end) const {
+    const int length = static_cast<int>(end - begin);
+    if (*end != 0) return std::string(Chars(begin), static_cast<size_t>(length));
+    xmlNodePtr nodes = xmlStringLenGetNodeList(ctxt_->myDoc, begin, length);
+    xmlChar* text = xmlNodeListGetString(ctxt_->myDoc, nodes, 1);
+    std::string value = text ? Chars(text) : "";
+    xmlFree(text);
+    xmlFreeNodeList(nodes);
     return value;
   }
 
   // The current element, `base` elements below the record or case: takes the
   // attributes mapped to it and starts collecting the text of a field mapped to it.
-  void MapElement(size_t base, const std::vector<XmlFieldMap>& map, XmlFields& target) {
-    for (size_t i = 0; i < map.size(); ++i) {
-      if (!ChainIs(base, map[i].path.elements)) continue;
-      if (!map[i].path.attribute.empty()) {
-        target.Value(i) = AttributeOfCurrent(map[i].path.attribute);
+  void MapElement(size_t base, const std::vector<Field>& fields, XmlFields& target, int namespaceCount,
+                  const xmlChar** namespaces, int attributeCount, const xmlChar** attributes) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (!ChainIs(base, fields[i].elements)) continue;
+      if (!fields[i].attribute.empty()) {
+        target.Value(i) =
+            Attribute(fields[i].attribute, namespaceCount, namespaces, attributeCount, attributes);
       } else if (!capture_) {
         capture_ = &target.Value(i);
         capture_->clear();
@@ -133,22 +223,26 @@ class Walker {
     }
   }
 
-  void StartElement() {
-    chain_.push_back(Text(xmlTextReaderConstLocalName(reader_)));
+  void StartElement(const xmlChar* localName, int namespaceCount, const xmlChar** namespaces,
+                    int attributeCount, const xmlChar** attributes) {
+    chain_.push_back(ElementId(localName));
+    auto map = [&](size_t base, const std::vector<Field>& fields, XmlFields& target) {
+      MapElement(base, fields, target, namespaceCount, namespaces, attributeCount, attributes);
+    };
     if (recordDepth_ == 0) {
-      if (recordFound_ || !ChainIs(0, mapping_.recordPath)) return;
+      if (recordFound_ || !ChainIs(0, recordPath_)) return;
       recordFound_ = true;
       recordDepth_ = chain_.size();
       file_.record = XmlFields(recordMap_);
-      MapElement(recordDepth_, mapping_.recordFields, file_.record);
-    } else if (itemDepth_ == 0 && ChainIs(recordDepth_, mapping_.listPath)) {
+      map(recordDepth_, recordFields_, file_.record);
+    } else if (itemDepth_ == 0 && ChainIs(recordDepth_, listPath_)) {
       itemDepth_ = chain_.size();
       item_ = XmlFields(itemMap_);
-      MapElement(itemDepth_, mapping_.itemFields, item_);
+      map(itemDepth_, itemFields_, item_);
     } else if (itemDepth_ != 0) {
-      MapElement(itemDepth_, mapping_.itemFields, item_);
+      map(itemDepth_, itemFields_, item_);
     } else {
-      MapElement(recordDepth_, mapping_.recordFields, file_.record);
+      map(recordDepth_, recordFields_, file_.record);
     }
   }
 
@@ -162,10 +256,16 @@ class Walker {
     if (!chain_.empty()) chain_.pop_back();
   }
 
-  xmlTextReaderPtr reader_;
-  const FssXmlMapping& mapping_;
+  static constexpr size_t kSeenNames = 64;
+
+  xmlParserCtxtPtr ctxt_;
+  ParserError error_;
   std::shared_ptr<const std::vector<XmlFieldMap>> recordMap_, itemMap_;
-  std::vector<std::string> chain_;
+  std::vector<std::string> names_;
+  std::vector<std::pair<const xmlChar*, int>> seen_;
+  std::vector<int> recordPath_, listPath_;
+  std::vector<Field> recordFields_, itemFields_;
+  std::vector<int> chain_;
   size_t recordDepth_ = 0, itemDepth_ = 0, captureDepth_ = 0;
   bool recordFound_ = false;
   std::string* capture_ = nullptr;
@@ -179,18 +279,33 @@ FssXmlFile ReadFssXml(const std::string& path, const FssXmlMapping& mapping) {
   const std::string name = std::filesystem::path(path).filename().string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw FssXmlError("Не удалось открыть файл " + name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FssXmlError("Не удалось открыть файл " + name);
+
+  // The file streams through the parser in blocks; the parser finds the
+  // encoding in the XML declaration.
+  xmlSAXHandler handler = Walker::Handler();
+  std::unique_ptr<xmlParserCtxt, decltype(&FreeParser)> ctxt(
+      xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, path.c_str()), FreeParser);
+  if (!ctxt) throw FssXmlError("Не удалось открыть файл " + name);
   // No XML_PARSE_NOENT, DTDLOAD or DTDVALID: entities are not expanded from
   // outside and no DTD is fetched; NONET keeps the parser off the network.
-  std::unique_ptr<xmlTextReader, decltype(&xmlFreeTextReader)> reader(
-      xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-      xmlFreeTextReader);
-  if (!reader) throw FssXmlError("Не удалось открыть файл " + name);
-  ParserError error;
-  xmlTextReaderSetStructuredErrorHandler(reader.get(), KeepFirstError, &error);
+  xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  Walker walker(ctxt.get(), mapping);
 
-  Walker walker(reader.get(), mapping);
-  if (walker.Run() != 0 || !error.message.empty()) {
-    const int line = error.line ? error.line : xmlTextReaderGetParserLineNumber(reader.get());
+  std::vector<char> block(kBlockSize);
+  int rc = 0;
+  while (rc == 0 && in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const int got = static_cast<int>(in.gcount());
+    if (got > 0) rc = xmlParseChunk(ctxt.get(), block.data(), got, 0);
+  }
+  if (rc == 0 && in.bad()) rc = -1;
+  if (rc == 0) rc = xmlParseChunk(ctxt.get(), nullptr, 0, 1);
+
+  const ParserError& error = walker.Error();
+  if (rc != 0 || !ctxt->wellFormed || !error.message.empty()) {
+    const int line = error.line ? error.line : xmlSAX2GetLineNumber(ctxt.get());
     throw FssXmlError("Ошибка в файле " + name + ", строка " + std::to_string(line) + ": " +
                       (error.message.empty() ? std::string("файл прочитан не до конца") : error.message));
   }

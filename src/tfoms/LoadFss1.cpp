@@ -51,12 +51,15 @@ std::optional<int> ParseNumber(const std::string& text) {
   return std::stoi(text);
 }
 
-// A compact file date as a date: YmdToDmy, then the short date format. Empty
-// or impossible dates give a null date, passed on as no value.
-Date FileDate(const std::string& ymd) {
-  const std::optional<Date> date = Date::ParseDmy(YmdToDmy(ymd));
+// A date in the short date format; empty or impossible dates give a null
+// date, passed on as no value.
+Date DmyDate(const std::string& dmy) {
+  const std::optional<Date> date = Date::ParseDmy(dmy);
   return date ? *date : Date();
 }
+
+// A compact file date as a date: YmdToDmy, then the short date format.
+Date FileDate(const std::string& ymd) { return DmyDate(YmdToDmy(ymd)); }
 
 // Disables the tool panel while the load runs and enables it again however the load ends.
 class ToolPanelOff {
@@ -107,7 +110,7 @@ class Fss1Load {
 
   void Run(const std::vector<XmlFields>& cases) {
     for (const XmlFields& item : cases) {
-      LoadPerson(item);
+      LoadPerson(CaseText(item));
       ui_.ProcessEvents();
     }
   }
@@ -116,30 +119,61 @@ class Fss1Load {
   const std::vector<std::string>& Errors() const { return errors_; }
 
  private:
+  // The texts of one case as the file gives them, each looked up by name once.
+  struct CaseText {
+    explicit CaseText(const XmlFields& item)
+        : fam(item["fam"]),
+          im(item["im"]),
+          ot(item["ot"]),
+          dr(item["dr"]),
+          ds(item["DS"]),
+          dl(item["DL"]),
+          diag(item["DIAG"]),
+          sudl(item["SUDL"]),
+          nudl(item["NUDL"]),
+          dudl(item["DUDL"]),
+          vudl(item["VUDL"]),
+          monaim(item["monaim"]) {}
+    const std::string &fam, &im, &ot, &dr, &ds, &dl, &diag, &sudl, &nudl, &dudl, &vudl, &monaim;
+  };
+
+  // The person as registered: the names capitalised and the two dates of the
+  // registration, worked out once for the lookup, the checks and both statements.
+  struct Person {
+    std::string fam, im, ot;
+    std::string birthText;  // DD.MM.YYYY, as the insured-persons register is searched
+    Date dr, dataNs;
+  };
+
   // One person and their case: stored together, or rolled back together with
   // the person's error lines. A person's errors never affect the next person.
-  void LoadPerson(const XmlFields& item) {
-    const std::string fam = CapitalizeParts(CapitalizeFirst(item["fam"]));
-    const std::string im = CapitalizeParts(CapitalizeFirst(item["im"]));
-    const std::string ot = CapitalizeParts(CapitalizeFirst(item["ot"]));
-    const std::string who = fam + " " + im + " " + ot;
+  void LoadPerson(const CaseText& c) {
+    std::string birthText = YmdToDmy(c.dr);
+    const Date dr = DmyDate(birthText);
+    const Person person{CapitalizeParts(CapitalizeFirst(c.fam)),
+                        CapitalizeParts(CapitalizeFirst(c.im)),
+                        CapitalizeParts(CapitalizeFirst(c.ot)),
+                        std::move(birthText),
+                        dr,
+                        FileDate(c.ds)};
+    const std::string who = person.fam + " " + person.im + " " + person.ot;
     personFailed_ = false;
 
     const RegisterMatch insured =
-        dm_.insuredRegister.Find(RegisterQuery::FromFss(item["fam"], item["im"], item["ot"], item["dr"]));
+        dm_.insuredRegister.Find({person.fam, person.im, person.ot, person.birthText});
     if (!insured.found) AddError(who + " не найден в базе застрахованных");
     if (insured.smoCode.empty()) AddError(who + " не установлена страховая компания");
 
-    const std::optional<int> lpuId = lpu_.Resolve(item["monaim"]);
+    const std::optional<int> lpuId = lpu_.Resolve(c.monaim);
     if (!lpuId) {
       AddError(who + " не установлен ОГРН медицинской организации,");
-      AddError("   проводившая лечение: (" + Trim(item["monaim"]) + ")");
+      AddError("   проводившая лечение: (" + Trim(c.monaim) + ")");
     }
 
-    const std::string diag = SymbTrans(ReplaceAll(item["DIAG"], " ", ""), kToEng, ui_);
-    const bool registrable = CheckWidths(who, item, fam, im, ot, diag);
-    const Date dataNl = FileDate(item["DL"]);
-    const Date dudl = FileDate(item["DUDL"]);
+    const std::string diag = SymbTrans(ReplaceAll(c.diag, " ", ""), kToEng, ui_);
+    const bool registrable = CheckWidths(who, c, person, diag);
+    const Date dataNl = FileDate(c.dl);
+    const Date dudl = FileDate(c.dudl);
     if (dataNl.IsNull()) AddError(who + " не заполнена дата начала лечения");
     if (dudl.IsNull()) AddError(who + " не заполнена дата выдачи документа");
 
@@ -147,7 +181,7 @@ class Fss1Load {
     if (write.IsActive()) write.Commit();
     write.Start();
     try {
-      if (registrable) Register(item, fam, im, ot);
+      if (registrable) Register(c, person);
     } catch (...) {
       // A database failure of the registration itself ends the load.
       if (write.IsActive()) write.Rollback();
@@ -156,7 +190,7 @@ class Fss1Load {
     if (personFailed_) return RollBackPerson();
 
     try {
-      StoreCase(item, *lpuId, insured, dataNl, diag, dudl);
+      StoreCase(c, person, *lpuId, insured, dataNl, diag, dudl);
       write.Commit();
     } catch (const fb::DbError& e) {
       if (write.IsActive()) write.Rollback();
@@ -167,22 +201,17 @@ class Fss1Load {
 
   // Texts longer than the register keeps them are errors of the person; names
   // that do not fit cannot even be passed to the registration.
-  bool CheckWidths(const std::string& who, const XmlFields& item, const std::string& fam,
-                   const std::string& im, const std::string& ot, const std::string& diag) {
+  bool CheckWidths(const std::string& who, const CaseText& c, const Person& person, const std::string& diag) {
     struct Width {
       const char* field;
-      std::string value;
+      const std::string& value;
       size_t width;
       bool blocksRegistration;
     } widths[] = {
-        {"FAM", fam, kNameWidth, true},
-        {"IM", im, kNameWidth, true},
-        {"OT", ot, kNameWidth, true},
-        {"MONAIM", item["monaim"], kLpuNameWidth, true},
-        {"DIAG", diag, kDiagWidth, false},
-        {"SUDL", item["SUDL"], kDocWidth, false},
-        {"NUDL", item["NUDL"], kDocWidth, false},
-        {"VUDL", item["VUDL"], kDocIssuerWidth, false},
+        {"FAM", person.fam, kNameWidth, true}, {"IM", person.im, kNameWidth, true},
+        {"OT", person.ot, kNameWidth, true},   {"MONAIM", c.monaim, kLpuNameWidth, true},
+        {"DIAG", diag, kDiagWidth, false},     {"SUDL", c.sudl, kDocWidth, false},
+        {"NUDL", c.nudl, kDocWidth, false},    {"VUDL", c.vudl, kDocIssuerWidth, false},
     };
     bool registrable = true;
     for (const Width& w : widths) {
@@ -193,20 +222,20 @@ class Fss1Load {
     return registrable;
   }
 
-  void Register(const XmlFields& item, const std::string& fam, const std::string& im, const std::string& ot) {
+  void Register(const CaseText& c, const Person& person) {
     enterFssIns_.ClearParams();
-    enterFssIns_.SetParam("FAM", fam);
-    enterFssIns_.SetParam("IM", im);
-    enterFssIns_.SetParam("OT", ot);
-    enterFssIns_.SetParam("DR", FileDate(item["dr"]));
-    enterFssIns_.SetParam("DATA_NS", FileDate(item["DS"]));
-    enterFssIns_.SetParam("L_NAMEF", item["monaim"]);
+    enterFssIns_.SetParam("FAM", person.fam);
+    enterFssIns_.SetParam("IM", person.im);
+    enterFssIns_.SetParam("OT", person.ot);
+    enterFssIns_.SetParam("DR", person.dr);
+    enterFssIns_.SetParam("DATA_NS", person.dataNs);
+    enterFssIns_.SetParam("L_NAMEF", c.monaim);
     enterFssIns_.SetParam("MONTHS", month_);
     enterFssIns_.SetParam("YEARS", year_);
     enterFssIns_.SetParam("KOD_T", "2");
     enterFssIns_.Execute();
     if (enterFssIns_.Output("err").AsText() != "1") return;
-    AddError("--------- " + fam + " " + im + "." + ot + ". ---------");
+    AddError("--------- " + person.fam + " " + person.im + "." + person.ot + ". ---------");
     const std::pair<const char*, const char*> flags[] = {
         {"err1", "  -   не заполнена фамилия"},
         {"err2", "  -   не заполнено имя"},
@@ -217,14 +246,14 @@ class Fss1Load {
       if (enterFssIns_.Output(output).AsText() == "1") AddError(line);
   }
 
-  void StoreCase(const XmlFields& item, int lpuId, const RegisterMatch& insured, Date dataNl,
-                 const std::string& diag, Date dudl) {
+  void StoreCase(const CaseText& c, const Person& person, int lpuId, const RegisterMatch& insured,
+                 Date dataNl, const std::string& diag, Date dudl) {
     getNpp_.Close();
-    getNpp_.SetParam("fam", UpperCase(Trim(item["fam"])));
-    getNpp_.SetParam("im", UpperCase(Trim(item["im"])));
-    getNpp_.SetParam("ot", UpperCase(Trim(item["ot"])));
-    getNpp_.SetParam("dr", FileDate(item["dr"]));
-    getNpp_.SetParam("data_ns", FileDate(item["DS"]));
+    getNpp_.SetParam("fam", UpperCase(Trim(c.fam)));
+    getNpp_.SetParam("im", UpperCase(Trim(c.im)));
+    getNpp_.SetParam("ot", UpperCase(Trim(c.ot)));
+    getNpp_.SetParam("dr", person.dr);
+    getNpp_.SetParam("data_ns", person.dataNs);
     getNpp_.Open();
     if (getNpp_.IsEmpty()) return;
     loadMedp_.ClearParams();
@@ -233,10 +262,10 @@ class Fss1Load {
     loadMedp_.SetParam("SMO_ID", insured.smoCode);
     loadMedp_.SetParam("DATA_NL", dataNl);
     loadMedp_.SetParam("DIAG", diag);
-    loadMedp_.SetParam("SUDL", item["SUDL"]);
-    loadMedp_.SetParam("NUDL", item["NUDL"]);
+    loadMedp_.SetParam("SUDL", c.sudl);
+    loadMedp_.SetParam("NUDL", c.nudl);
     loadMedp_.SetParam("DUDL", dudl);
-    loadMedp_.SetParam("VUDL", item["VUDL"]);
+    loadMedp_.SetParam("VUDL", c.vudl);
     loadMedp_.SetParam("N_POL", insured.number);
     loadMedp_.SetParam("S_POL", insured.series);
     loadMedp_.SetParam("MONTHS", month_);

@@ -73,6 +73,20 @@ TEST(FssXmlReader, MatchesElementNamesWithoutRegardToCaseAndKeepsBlanks) {
   EXPECT_EQ(file.items[1]["fam"], "");
 }
 
+TEST(FssXmlReader, CharacterReferencesAreResolvedInAttributesAndText) {
+  test::TempDir dir;
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<FSS NFSS=\"ООО &quot;Ромашка&quot; &amp; &lt;Ко&gt; &#1048;&#x41;\" vers='&apos;1&apos;'>"
+      "<SLUCH><FAM>Tom &amp; Jerry &#1048;</FAM><IM><![CDATA[<Иван>]]></IM></SLUCH></FSS>";
+  const FssXmlFile file = ReadFssXml(WriteText(dir, "d.xml", xml), ShippedMapping());
+  EXPECT_EQ(file.record["NFSS"], "ООО \"Ромашка\" & <Ко> ИA");
+  EXPECT_EQ(file.record["vers"], "'1'");
+  ASSERT_EQ(file.items.size(), 1u);
+  EXPECT_EQ(file.items[0]["fam"], "Tom & Jerry И");
+  EXPECT_EQ(file.items[0]["im"], "<Иван>");
+}
+
 TEST(FssXmlReader, ChangingAPathInTheMappingChangesWhatIsRead) {
   test::TempDir dir;
   const std::string mappingPath = WriteText(dir, "fss.xtr", R"(<?xml version="1.0"?>
