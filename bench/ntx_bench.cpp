@@ -5,7 +5,7 @@
 // pages and the record a found seek makes current read with nothing else done
 // (BM_SeekOverFloor).
 //
-//   build/bench/ntx_bench [--benchmark_min_time=2s]
+//   build/bench/ntx_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 
 #include <array>

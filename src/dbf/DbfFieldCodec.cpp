@@ -296,13 +296,7 @@ void DbfFieldCodec::WriteDecimal(char* record, const Decimal& value) const {
 void DbfFieldCodec::WriteDate(char* record, const Date& value) const {
   if (def_.type != 'D') throw DbfError("Field %s is the incorrect type", {def_.name});
   if (value.IsNull()) return WriteNull(record);
-  const int parts[3] = {value.Year(), value.Month(), value.Day()};
-  const int lengths[3] = {4, 2, 2};
-  char ymd[8];
-  for (int p = 0, pos = 8; p < 3; ++p)
-    for (int k = 0, v = parts[2 - p]; k < lengths[2 - p]; ++k, v /= 10)
-      ymd[--pos] = static_cast<char>('0' + v % 10);
-  PutLeftAligned(record, std::string_view(ymd, sizeof ymd));
+  PutLeftAligned(record, value.ToYmd());
 }
 
 void DbfFieldCodec::WriteBool(char* record, bool value) const {

@@ -15,6 +15,21 @@ constexpr size_t kMaxDepth = 64;
 // A key must leave room in a page for the count, two offsets and one item.
 constexpr size_t kMaxKeySize = ntx::kPageSize - 2 - 4 - ntx::kItemKey;
 
+// Eight bytes at a time: a word has a byte below n (n <= 128) when
+// (w - n * 0x01..01) & ~w & 0x80..80 is not zero.
+bool HasByteBelowBlank(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word - kOnes * ' ') & ~word & kHighBits) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) < ' ') return true;
+  return false;
+}
+
 std::string TagNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 }  // namespace
@@ -124,35 +139,37 @@ bool NtxIndex::Next() {
 }
 
 // CompareNtxKeys against an item's key as stored, blank-padded to the key
-// size. A search key without trailing blanks that is not longer than the
-// stored key orders the same against the padded key whenever the bytes differ
-// upwards or not at all (a search key equal to the padded key's start is a
-// prefix of the trimmed key); downwards the padding may be what differs, so
-// the trimmed key decides.
-int NtxIndex::CompareToItem(std::string_view searchKey, bool unpadded, const Frame& f, size_t item) const {
+// size. One memcmp against the padded key decides when `asPadded` holds for
+// the search key (see OrdersAsPadded); otherwise the trimmed key decides.
+int NtxIndex::CompareToItem(std::string_view searchKey, bool asPadded, const Frame& f, size_t item) const {
   const auto* stored = reinterpret_cast<const char*>(&f.page[ItemOffset(f, item) + ntx::kItemKey]);
-  if (unpadded) {
-    const int c = searchKey.empty() ? 0 : std::memcmp(searchKey.data(), stored, searchKey.size());
-    if (c == 0) return 0;
-    if (c > 0) return descending_ ? -1 : 1;
-  }
-  return CompareNtxKeys(searchKey, TrimNtxKey(std::string_view(stored, keySize_)), descending_);
+  if (!asPadded)
+    return CompareNtxKeys(searchKey, TrimNtxKey(std::string_view(stored, keySize_)), descending_);
+  const int c = searchKey.empty() ? 0 : std::memcmp(searchKey.data(), stored, searchKey.size());
+  if (c == 0) return 0;
+  return (c > 0) != descending_ ? 1 : -1;
 }
 
-bool NtxIndex::IsUnpadded(std::string_view searchKey) const {
-  return searchKey.size() <= keySize_ && (searchKey.empty() || searchKey.back() != ' ');
+// Whether a search key orders against padded keys as against trimmed ones:
+// when it is not longer than the keys, does not end in a blank and holds no
+// byte below the blank. Then a search key equal to the start of a padded key
+// is a prefix of the trimmed key, and where the padding meets a byte of the
+// search key the padding is the smaller, as the end of the trimmed key is.
+bool NtxIndex::OrdersAsPadded(std::string_view searchKey) const {
+  return searchKey.size() <= keySize_ && (searchKey.empty() || searchKey.back() != ' ') &&
+         !HasByteBelowBlank(searchKey);
 }
 
 bool NtxIndex::Seek(std::string_view searchKey) {
   frames_.clear();
   walkPages_ = 0;
-  const bool unpadded = IsUnpadded(searchKey);
+  const bool asPadded = OrdersAsPadded(searchKey);
   uint32_t offset = root_;
   for (;;) {
     PushPage(offset);
     Frame& f = frames_.back();
     size_t i = 0;
-    while (i < f.count && CompareToItem(searchKey, unpadded, f, i) > 0) ++i;
+    while (i < f.count && CompareToItem(searchKey, asPadded, f, i) > 0) ++i;
     f.index = static_cast<uint16_t>(i);
     if (!IsBranch(f)) break;
     offset = Child(f, i);
@@ -170,7 +187,7 @@ std::string_view NtxIndex::Key() const { return ItemKey(frames_.back(), frames_.
 
 bool NtxIndex::CurrentMatches(std::string_view searchKey) const {
   return !frames_.empty() &&
-         CompareToItem(searchKey, IsUnpadded(searchKey), frames_.back(), frames_.back().index) == 0;
+         CompareToItem(searchKey, OrdersAsPadded(searchKey), frames_.back(), frames_.back().index) == 0;
 }
 
 }  // namespace fssreg

@@ -78,8 +78,8 @@ class NtxIndex {
   uint32_t Child(const Frame& f, size_t item) const;
   bool IsBranch(const Frame& f) const { return Child(f, 0) != 0; }
   std::string_view ItemKey(const Frame& f, size_t item) const;
-  bool IsUnpadded(std::string_view searchKey) const;
-  int CompareToItem(std::string_view searchKey, bool unpadded, const Frame& f, size_t item) const;
+  bool OrdersAsPadded(std::string_view searchKey) const;
+  int CompareToItem(std::string_view searchKey, bool asPadded, const Frame& f, size_t item) const;
   void DescendLeftmost(uint32_t offset);
   bool SettleOnEntry();
   void CountPageOfWalk();

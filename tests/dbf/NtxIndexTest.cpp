@@ -107,22 +107,36 @@ TEST(NtxIndex, FindsPrefixesAndTakesDescendingFlagFromEitherByte) {
 }
 
 // Keys that order differently trimmed and blank-padded: bytes below the
-// blank, inner blanks, cp866 letters above 0x7F. Seek and CurrentMatches
-// follow CompareNtxKeys on the trimmed keys for search keys of every shape.
+// blank, inner blanks, cp866 letters above 0x7F, in short keys and in the
+// second eight bytes of long ones (keys of 20 bytes). Seek and CurrentMatches follow
+// CompareNtxKeys on the trimmed keys for search keys of every shape.
 TEST(NtxIndex, SeeksByTheTrimmedKeysWhateverTheBytes) {
   test::TempDir dir;
   const std::string path = dir.File("code.ntx");
-  std::vector<std::string> keys = {"",   "\x01",   "A",       "A\x01", "A\x01B", "A B",      "A\x1F",
-                                   "AB", "AB\x01", "AB\x01C", "AB C",  "ABC",    "\xA0\xA1", "\xA0"};
+  const std::string p = "AB0123456789";  // the start of the long keys
+  std::vector<std::string> keys = {"",          "\x01",
+                                   "A",         "A\x01",
+                                   "A\x01B",    "A B",
+                                   "A\x1F",     "AB",
+                                   "AB\x01",    "AB\x01C",
+                                   "AB C",      "ABC",
+                                   "\xA0\xA1",  "\xA0",
+                                   p,           p + "\x01",
+                                   p + "\x01Z", p + " Z",
+                                   p + "!",     p + "\x01ZZZZ",
+                                   p + "\x1F",  p + "\x1F\x1F\x1F\x1F"};
   std::sort(keys.begin(), keys.end());  // bytes as unsigned values, a prefix first: the index order
-  const std::string searches[] = {"",        "\x01",   "A",    "A\x01", "A\x02", "A ",  "AB",
-                                  "AB\x01",  "AB\x02", "AB ",  "AB  ",  "AB C",  "ABC", "ABCDEF",
-                                  "ABCDEFG", "A\x1F",  "\xA0", "\xA0 ", "\xFF",  " "};
+  const std::string searches[] = {
+      "",         "\x01",     "A",           "A\x01",        "A\x02",        "A ",
+      "AB",       "AB\x01",   "AB\x02",      "AB ",          "AB  ",         "AB C",
+      "ABC",      "A\x1F",    "\xA0",        "\xA0 ",        "\xFF",         " ",
+      p,          p + "\x01", p + "\x01ZZZ", p + "\x02ZZZ",  p + "\x01ZZZZ", p + "\x1F\x1F\x1F\x1F",
+      p + " ZZZ", p + " ",    p + "!!!!",    p + "!!!!!!!!", p + "!!!!!!!!!"};
   for (bool descending : {false, true}) {
     std::vector<NtxEntry> entries;
     for (size_t i = 0; i < keys.size(); ++i)
       entries.push_back({keys[descending ? keys.size() - 1 - i : i], static_cast<uint32_t>(i + 1)});
-    NtxWriter::Write(path, {"CODE", 6, 0, descending, true, 3, false}, entries);
+    NtxWriter::Write(path, {"CODE", 20, 0, descending, true, 3, false}, entries);
     NtxIndex index(path, kFields, kBlank);
     for (const std::string& search : searches) {
       SCOPED_TRACE(testing::Message() << "descending " << descending << " search \"" << search << "\"");
