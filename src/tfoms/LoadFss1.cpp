@@ -137,11 +137,10 @@ class Fss1Load {
     const std::string &fam, &im, &ot, &dr, &ds, &dl, &diag, &sudl, &nudl, &dudl, &vudl, &monaim;
   };
 
-  // The person as registered: the names capitalised and the two dates of the
-  // registration, worked out once for the lookup, the checks and both statements.
-  struct Person {
-    std::string fam, im, ot;
-    std::string birthText;  // DD.MM.YYYY, as the insured-persons register is searched
+  // The person as registered: the names capitalised and the birth date as the
+  // insured-persons register is searched (DD.MM.YYYY), and the two dates of
+  // the registration, worked out once for the lookup, the checks and both statements.
+  struct Person : RegisterQuery {
     Date dr, dataNs;
   };
 
@@ -150,17 +149,14 @@ class Fss1Load {
   void LoadPerson(const CaseText& c) {
     std::string birthText = YmdToDmy(c.dr);
     const Date dr = DmyDate(birthText);
-    const Person person{CapitalizeParts(CapitalizeFirst(c.fam)),
-                        CapitalizeParts(CapitalizeFirst(c.im)),
-                        CapitalizeParts(CapitalizeFirst(c.ot)),
-                        std::move(birthText),
+    const Person person{{CapitalizeParts(CapitalizeFirst(c.fam)), CapitalizeParts(CapitalizeFirst(c.im)),
+                         CapitalizeParts(CapitalizeFirst(c.ot)), std::move(birthText)},
                         dr,
                         FileDate(c.ds)};
     const std::string who = person.fam + " " + person.im + " " + person.ot;
     personFailed_ = false;
 
-    const RegisterMatch insured =
-        dm_.insuredRegister.Find({person.fam, person.im, person.ot, person.birthText});
+    const RegisterMatch insured = dm_.insuredRegister.Find(person);
     if (!insured.found) AddError(who + " не найден в базе застрахованных");
     if (insured.smoCode.empty()) AddError(who + " не установлена страховая компания");
 
@@ -228,11 +224,11 @@ class Fss1Load {
     enterFssIns_.SetParam("IM", person.im);
     enterFssIns_.SetParam("OT", person.ot);
     enterFssIns_.SetParam("DR", person.dr);
-    enterFssIns_.SetParam("DATA_NS", person.dataNs);
     enterFssIns_.SetParam("L_NAMEF", c.monaim);
+    enterFssIns_.SetParam("DATA_NS", person.dataNs);
+    enterFssIns_.SetParam("KOD_T", "2");
     enterFssIns_.SetParam("MONTHS", month_);
     enterFssIns_.SetParam("YEARS", year_);
-    enterFssIns_.SetParam("KOD_T", "2");
     enterFssIns_.Execute();
     if (enterFssIns_.Output("err").AsText() != "1") return;
     AddError("--------- " + person.fam + " " + person.im + "." + person.ot + ". ---------");
