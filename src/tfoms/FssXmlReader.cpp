@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <cctype>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -98,6 +99,8 @@ class Walker {
   }
 
   const ParserError& Error() const { return error_; }
+  // What a walker's event threw, if anything (the parser stopped there).
+  std::exception_ptr Failure() const { return failure_; }
   bool RecordFound() const { return recordFound_; }
   FssXmlFile Result() { return std::move(file_); }
 
@@ -116,12 +119,27 @@ class Walker {
     return walker && walker->ctxt_ == ctxt ? walker : nullptr;
   }
 
+  // Runs an event of the walker. An exception cannot pass through the
+  // parser: it stops the parser and is thrown again once the parser has returned.
+  template <class Event>
+  void Guarded(Event&& event) {
+    if (failure_) return;
+    try {
+      event();
+    } catch (...) {
+      failure_ = std::current_exception();
+      xmlStopParser(ctxt_);
+    }
+  }
+
   // The first error of the file, wherever the parser met it: its line and its own words.
   static void KeepFirstError(void* ctx, xmlErrorPtr error) {
-    auto* walker = static_cast<Walker*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-    if (!walker || !error || error->level < XML_ERR_ERROR || !walker->error_.message.empty()) return;
-    walker->error_.line = error->line;
-    walker->error_.message = Trim(error->message ? error->message : "parser error");
+    auto* w = static_cast<Walker*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    if (!w || !error || error->level < XML_ERR_ERROR || !w->error_.message.empty()) return;
+    w->Guarded([&] {
+      w->error_.line = error->line;
+      w->error_.message = Trim(error->message ? error->message : "parser error");
+    });
   }
 
   // Attributes that the document's DTD supplies by default come last and are
@@ -130,14 +148,16 @@ class Walker {
                       const xmlChar** namespaces, int attributeCount, int defaultedCount,
                       const xmlChar** attributes) {
     if (Walker* w = Of(ctx))
-      w->StartElement(localName, namespaceCount, namespaces, attributeCount - defaultedCount, attributes);
+      w->Guarded([&] {
+        w->StartElement(localName, namespaceCount, namespaces, attributeCount - defaultedCount, attributes);
+      });
   }
   static void OnEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-    if (Walker* w = Of(ctx)) w->EndElement();
+    if (Walker* w = Of(ctx)) w->Guarded([&] { w->EndElement(); });
   }
   static void OnText(void* ctx, const xmlChar* text, int length) {
     Walker* w = Of(ctx);
-    if (w && w->capture_) w->capture_->append(Chars(text), static_cast<size_t>(length));
+    if (w && w->capture_) w->Guarded([&] { w->capture_->append(Chars(text), static_cast<size_t>(length)); });
   }
 
   int IdOf(std::string_view name) const {
@@ -269,6 +289,7 @@ class Walker {
   size_t recordDepth_ = 0, itemDepth_ = 0, captureDepth_ = 0;
   bool recordFound_ = false;
   std::string* capture_ = nullptr;
+  std::exception_ptr failure_;
   XmlFields item_;
   FssXmlFile file_;
 };
@@ -303,6 +324,7 @@ FssXmlFile ReadFssXml(const std::string& path, const FssXmlMapping& mapping) {
   if (rc == 0 && in.bad()) rc = -1;
   if (rc == 0) rc = xmlParseChunk(ctxt.get(), nullptr, 0, 1);
 
+  if (walker.Failure()) std::rethrow_exception(walker.Failure());
   const ParserError& error = walker.Error();
   if (rc != 0 || !ctxt->wellFormed || !error.message.empty()) {
     const int line = error.line ? error.line : xmlSAX2GetLineNumber(ctxt.get());
