@@ -14,6 +14,7 @@
 #include "tfoms/FssXmlError.h"
 #include "tfoms/FssXmlReader.h"
 #include "tfoms/LpuResolver.h"
+#include "tfoms/RegisterLookahead.h"
 #include "util/CodePage.h"
 #include "util/Text.h"
 
@@ -109,8 +110,15 @@ class Fss1Load {
                 "      e.dr=:dr and e.data_ns=:data_ns") {}
 
   void Run(const std::vector<XmlFields>& cases) {
-    for (const XmlFields& item : cases) {
-      LoadPerson(CaseText(item));
+    std::vector<Person> persons;
+    persons.reserve(cases.size());
+    for (const XmlFields& item : cases) persons.push_back(PersonOf(CaseText(item)));
+    // The register is read on a thread of its own while the persons are stored.
+    RegisterLookahead insured(
+        dm_.insuredRegister, [&persons](size_t i) -> const RegisterQuery& { return persons[i]; },
+        persons.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      LoadPerson(CaseText(cases[i]), persons[i], insured.Take(i));
       ui_.ProcessEvents();
     }
   }
@@ -144,19 +152,22 @@ class Fss1Load {
     Date dr, dataNs;
   };
 
-  // One person and their case: stored together, or rolled back together with
-  // the person's error lines. A person's errors never affect the next person.
-  void LoadPerson(const CaseText& c) {
+  static Person PersonOf(const CaseText& c) {
     std::string birthText = YmdToDmy(c.dr);
     const Date dr = DmyDate(birthText);
-    const Person person{{CapitalizeParts(CapitalizeFirst(c.fam)), CapitalizeParts(CapitalizeFirst(c.im)),
-                         CapitalizeParts(CapitalizeFirst(c.ot)), std::move(birthText)},
-                        dr,
-                        FileDate(c.ds)};
+    return {{CapitalizeParts(CapitalizeFirst(c.fam)), CapitalizeParts(CapitalizeFirst(c.im)),
+             CapitalizeParts(CapitalizeFirst(c.ot)), std::move(birthText)},
+            dr,
+            FileDate(c.ds)};
+  }
+
+  // One person and their case: stored together, or rolled back together with
+  // the person's error lines. A person's errors never affect the next person.
+  // `insured` is what the insured-persons register knows of the person.
+  void LoadPerson(const CaseText& c, const Person& person, const RegisterMatch& insured) {
     const std::string who = person.fam + " " + person.im + " " + person.ot;
     personFailed_ = false;
 
-    const RegisterMatch insured = dm_.insuredRegister.Find(person);
     if (!insured.found) AddError(who + " не найден в базе застрахованных");
     if (insured.smoCode.empty()) AddError(who + " не установлена страховая компания");
 
