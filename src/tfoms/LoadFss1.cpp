@@ -110,15 +110,17 @@ class Fss1Load {
                 "      e.dr=:dr and e.data_ns=:data_ns") {}
 
   void Run(const std::vector<XmlFields>& cases) {
+    std::vector<CaseText> texts;
     std::vector<Person> persons;
+    texts.reserve(cases.size());
     persons.reserve(cases.size());
-    for (const XmlFields& item : cases) persons.push_back(PersonOf(CaseText(item)));
+    for (const XmlFields& item : cases) persons.push_back(PersonOf(texts.emplace_back(item)));
     // The register is read on a thread of its own while the persons are stored.
     RegisterLookahead insured(
         dm_.insuredRegister, [&persons](size_t i) -> const RegisterQuery& { return persons[i]; },
         persons.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-      LoadPerson(CaseText(cases[i]), persons[i], insured.Take(i));
+      LoadPerson(texts[i], persons[i], insured.Take(i));
       ui_.ProcessEvents();
     }
   }

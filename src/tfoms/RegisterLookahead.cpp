@@ -37,12 +37,12 @@ void RegisterLookahead::LookUpAll() {
   }
 }
 
-RegisterMatch RegisterLookahead::Take(size_t i) {
+const RegisterMatch& RegisterLookahead::Take(size_t i) {
   if (i >= answers_.size()) throw std::out_of_range("no such person to look up");
   std::unique_lock<std::mutex> lock(mutex_);
   answered_.wait(lock, [&] { return ready_ > i || failure_; });
   if (ready_ <= i) std::rethrow_exception(failure_);
-  return std::move(answers_[i]);
+  return answers_[i];
 }
 
 }  // namespace fssreg

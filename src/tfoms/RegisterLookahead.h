@@ -27,10 +27,11 @@ class RegisterLookahead {
   RegisterLookahead(const RegisterLookahead&) = delete;
   RegisterLookahead& operator=(const RegisterLookahead&) = delete;
 
-  // The answer for person `i`, waiting for it when it is not there yet.
-  // Throws what the lookup threw (DbfError when a table cannot be read); no
-  // person after a failed one is looked up.
-  RegisterMatch Take(size_t i);
+  // The answer for person `i`, waiting for it when it is not there yet; it
+  // stays valid while the lookahead lives. Throws what the lookup threw
+  // (DbfError when a table cannot be read); no person after a failed one is
+  // looked up.
+  const RegisterMatch& Take(size_t i);
 
  private:
   void LookUpAll();
