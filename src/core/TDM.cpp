@@ -150,10 +150,12 @@ bool TDM::Start(const std::string& programDir, Ui& ui) {
     return false;
   }
 
-  RefreshMissingIndexStatistics();
   try {
     MONTHS.Open();
     MONTHS.FetchAll();
+    // A register (it has its months) that holds rows nobody counted yet is counted
+    // before the tree runs the period filter.
+    RefreshMissingIndexStatistics();
     Tree.Open();
     Tree.FetchAll();
   } catch (const std::exception& e) {
@@ -254,6 +256,8 @@ void TDM::RefreshIndexStatistics() {
     FSS_t_write.Rollback();
     throw;
   }
+  // A statement keeps the plan it was prepared with: the lists plan again with the new figures.
+  dbFSS.ReplanStatements();
 }
 
 void TDM::RefreshMissingIndexStatistics() {

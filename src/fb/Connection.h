@@ -46,6 +46,9 @@ class Connection {
   // Changes each time the connection is opened, so statements prepared on an
   // earlier attachment know to prepare again.
   unsigned Generation() const { return generation_; }
+  // Statements prepared so far are prepared again at their next run, so that
+  // the server plans them anew (after new index statistics).
+  void ReplanStatements() { ++generation_; }
   void Register(Transaction* t);
   void Unregister(Transaction* t);
 

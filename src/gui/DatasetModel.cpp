@@ -67,10 +67,6 @@ void DatasetModel::Reload() {
     backgroundFetch_.stop();
 }
 
-void DatasetModel::FetchAll() {
-  while (canFetchMore({})) Fetch(kBackgroundBatch);
-}
-
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
   if (parent.isValid() || !query_ || !query_->IsOpen()) return false;
   return query_->CanFetchMore() || query_->FetchedCount() > rows_;

@@ -31,8 +31,6 @@ class DatasetModel : public QAbstractTableModel {
   fb::Query* Query() const { return query_; }
   // Re-reads the dataset after it was opened, closed, filtered or re-sorted.
   void Reload();
-  // Fetches and shows every row still on the server.
-  void FetchAll();
   // Rows the grid shows before the rest are fetched in the background.
   static constexpr int kFirstBatch = 256;
   void SetEditable(bool editable) { editable_ = editable; }

@@ -155,12 +155,9 @@ class Fss1Load {
   };
 
   static Person PersonOf(const CaseText& c) {
-    std::string birthText = YmdToDmy(c.dr);
-    const Date dr = DmyDate(birthText);
-    return {{CapitalizeParts(CapitalizeFirst(c.fam)), CapitalizeParts(CapitalizeFirst(c.im)),
-             CapitalizeParts(CapitalizeFirst(c.ot)), std::move(birthText)},
-            dr,
-            FileDate(c.ds)};
+    RegisterQuery query = RegisterQuery::FromFss(c.fam, c.im, c.ot, c.dr);
+    const Date dr = DmyDate(query.birthText);
+    return {std::move(query), dr, FileDate(c.ds)};
   }
 
   // One person and their case: stored together, or rolled back together with

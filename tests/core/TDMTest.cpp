@@ -170,7 +170,7 @@ TEST_F(TDMTest, RefreshedIndexStatisticsLetThePeriodFilterUseIndexes) {
 
   dm_.RefreshIndexStatistics();
   EXPECT_FALSE(dm_.FSS_t_write.IsActive());
-  ASSERT_TRUE(dm_.SelectPeriod(2013, 2));  // another month: the statement is prepared anew
+  dm_.TreeAfterScroll();  // the same month again, as after a load: planned anew
   EXPECT_TRUE(UsesIndexesOnly(dm_.Enter_fss.Plan())) << dm_.Enter_fss.Plan();
   EXPECT_EQ(dm_.Enter_fss.RecordCount(), 400);
 }
