@@ -27,27 +27,18 @@ std::vector<GridColumn> Columns() {
   return {name, from, sum, flag};
 }
 
-// A grid over a small table of a fresh register.
-class GridOverDataset : public ::testing::Test {
+// A fresh register with a table made by a script, and a grid over a query of it.
+class GridOverTable : public ::testing::Test {
  protected:
-  void SetUp() override {
+  GridOverTable(const char* sql, std::vector<GridColumn> columns)
+      : query{read, sql}, grid{"DBGridTest", std::move(columns)} {}
+  void Show(const char* script) {
     db.SetDatabaseName(reg.Path());
     db.Open();
-    fb::ScriptRunner(write).Run(
-        "create table g (id integer not null primary key, name varchar(40), d date, sum_l numeric(15,2),"
-        " flag smallint)@commit@"
-        "insert into g values (1, 'Борисов', '2013-02-01', 100.50, 0)@"
-        "insert into g values (2, 'Андреев', '2013-01-15', 20.25, 1)@"
-        "insert into g values (3, 'Васильев', null, null, 0)@"
-        "commit@");
+    fb::ScriptRunner(write).Run(script);
     query.Open();
     grid.Model()->SetQuery(&query);
     grid.Reload();
-  }
-  QStringList Names() {
-    QStringList names;
-    for (int r = 0; r < grid.RowCount(); ++r) names << grid.Model()->index(r, 0).data().toString();
-    return names;
   }
 
   QApplication& app = test::TestApp();
@@ -55,8 +46,28 @@ class GridOverDataset : public ::testing::Test {
   fb::Connection db;
   fb::Transaction read{db, fb::TransactionKind::Read};
   fb::Transaction write{db, fb::TransactionKind::Write};
-  Query query{read, "select * from g order by id"};
-  DbGrid grid{"DBGridTest", Columns()};
+  Query query;
+  DbGrid grid;
+};
+
+// A grid over a small table.
+class GridOverDataset : public GridOverTable {
+ protected:
+  GridOverDataset() : GridOverTable("select * from g order by id", Columns()) {}
+  void SetUp() override {
+    Show(
+        "create table g (id integer not null primary key, name varchar(40), d date, sum_l numeric(15,2),"
+        " flag smallint)@commit@"
+        "insert into g values (1, 'Борисов', '2013-02-01', 100.50, 0)@"
+        "insert into g values (2, 'Андреев', '2013-01-15', 20.25, 1)@"
+        "insert into g values (3, 'Васильев', null, null, 0)@"
+        "commit@");
+  }
+  QStringList Names() {
+    QStringList names;
+    for (int r = 0; r < grid.RowCount(); ++r) names << grid.Model()->index(r, 0).data().toString();
+    return names;
+  }
 };
 
 TEST_F(GridOverDataset, ShowsFieldsAsTheUserReadsThem) {
@@ -137,29 +148,18 @@ TEST_F(GridOverDataset, DetailPanelOpensPerRowAndClosesWhenAnotherRowIsChosen) {
 }
 
 // A grid over a list longer than the first batch: 1,000 persons, "Лицо 0000" to "Лицо 0999".
-class GridOverLongList : public ::testing::Test {
+class GridOverLongList : public GridOverTable {
  protected:
+  GridOverLongList()
+      : GridOverTable("select id, name from p order by id", {GridColumn{.field = "NAME", .title = "Имя"}}) {}
   void SetUp() override {
-    db.SetDatabaseName(reg.Path());
-    db.Open();
-    fb::ScriptRunner(write).Run(
+    Show(
         "create table p (id integer not null primary key, name varchar(40))@commit@"
         "execute block as declare i integer = 0; begin"
         "  while (i < 1000) do begin insert into p values (:i, 'Лицо ' || lpad(:i, 4, '0')); i = i + 1; end "
         "end@commit@");
-    query.Open();
-    grid.Model()->SetQuery(&query);
-    grid.Reload();
   }
   QString Name(int row) { return grid.Model()->index(row, 0).data().toString(); }
-
-  QApplication& app = test::TestApp();
-  fssreg::test::TestRegister reg;
-  fb::Connection db;
-  fb::Transaction read{db, fb::TransactionKind::Read};
-  fb::Transaction write{db, fb::TransactionKind::Write};
-  Query query{read, "select id, name from p order by id"};
-  DbGrid grid{"LongGrid", {GridColumn{.field = "NAME", .title = "Имя"}}};
 };
 
 TEST_F(GridOverLongList, ShowsTheFirstRowsAtOnceAndTheRestWhileIdle) {
@@ -197,25 +197,22 @@ TEST_F(GridOverLongList, RowsCountedByACommandJoinTheGridAndAReopenStartsAfresh)
   EXPECT_EQ(Name(0), QStringLiteral("Лицо 0000"));
 }
 
-TEST(GridFooter, SumsCoverRowsBeyondTheFirstBatch) {
-  QApplication& app = test::TestApp();
-  (void)app;
-  fssreg::test::TestRegister reg;
-  fb::Connection db;
-  db.SetDatabaseName(reg.Path());
-  db.Open();
-  fb::Transaction write{db, fb::TransactionKind::Write};
-  fb::ScriptRunner(write).Run(
-      "create table c (id integer not null primary key, sum_l numeric(15,2))@commit@"
-      "execute block as declare i integer = 0; begin"
-      "  while (i < 300) do begin insert into c values (:i, 1.25); i = i + 1; end "
-      "end@commit@");
-  fb::Transaction read{db, fb::TransactionKind::Read};
-  Query query{read, "select id, sum_l from c"};
-  query.Open();
-  DbGrid grid{"SumGrid", {GridColumn{.field = "SUM_L", .title = "Сумма", .footerSum = true}}};
-  grid.Model()->SetQuery(&query);
-  grid.Reload();
+// A grid with footer sums over 300 cases of 1,25 each.
+class GridWithSums : public GridOverTable {
+ protected:
+  GridWithSums()
+      : GridOverTable("select id, sum_l from c",
+                      {GridColumn{.field = "SUM_L", .title = "Сумма", .footerSum = true}}) {}
+  void SetUp() override {
+    Show(
+        "create table c (id integer not null primary key, sum_l numeric(15,2))@commit@"
+        "execute block as declare i integer = 0; begin"
+        "  while (i < 300) do begin insert into c values (:i, 1.25); i = i + 1; end "
+        "end@commit@");
+  }
+};
+
+TEST_F(GridWithSums, SumsCoverRowsBeyondTheFirstBatch) {
   EXPECT_EQ(grid.RowCount(), 300);
   EXPECT_EQ(grid.Model()->FooterText(0), QStringLiteral("375,00"));
 }
