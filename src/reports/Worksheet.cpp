@@ -228,6 +228,22 @@ void Worksheet::SetValue(int row, int col, const Value& value) {
       value.Raw());
 }
 
+void Worksheet::SetMoney(int row, int col, const Value& amount) {
+  if (amount.IsNull()) {
+    ClearValue(row, col);
+    return;
+  }
+  SetNumber(row, col, amount.AsDouble(), NumberFormat::Money);
+}
+
+void Worksheet::ColumnTotal(int row, int col, int rows) {
+  if (rows <= 0) {
+    SetNumber(row, col, 0);
+    return;
+  }
+  SetFormulaR1C1(row, col, "=SUM(R[-" + std::to_string(rows) + "]C:R[-1]C)");
+}
+
 void Worksheet::SetFormulaR1C1(int row, int col, std::string_view formula) {
   R1C1ToA1(formula, row, col);  // refuses a formula that leaves the worksheet now rather than when saved
   Cell& cell = At(row, col);

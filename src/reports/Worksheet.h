@@ -36,10 +36,15 @@ class Worksheet {
   // By the value's type: text, integer and floating point as they are, a
   // decimal as an amount with two decimals, a date as a date; null empties the cell.
   void SetValue(int row, int col, const Value& value);
+  // An amount with two decimals, whatever numeric type it comes as; null empties the cell.
+  void SetMoney(int row, int col, const Value& amount);
   // A formula in R1C1 notation ("=SUM(R[-3]C:R[-1]C)"), stored in A1
   // notation; std::invalid_argument when it refers outside the worksheet.
   void SetFormulaR1C1(int row, int col, std::string_view formula);
   void ClearValue(int row, int col);
+  // The column total of the `rows` cells directly above: "=SUM(R[-rows]C:R[-1]C)"; 0 when there are
+  // no rows above to add (such a formula would take in the total cell itself).
+  void ColumnTotal(int row, int col, int rows);
 
   // --- formats of a range ---
   // Merges the range; the cells other than its top-left one lose their values.

@@ -16,6 +16,9 @@ namespace {
 // The largest part a template may hold: templates are a few kilobytes, so a
 // larger part is a damaged or foreign file, not something to load into memory.
 constexpr zip_uint64_t kMaxTemplatePart = 64u << 20;
+// zlib's usual balance of size and speed (libzip would otherwise take 9, the
+// slowest, for a few percent less).
+constexpr zip_uint32_t kDeflateLevel = 6;
 
 std::string ZipErrorText(int code) {
   zip_error_t error;
@@ -116,7 +119,7 @@ void ZipPackage::Write(const std::string& path) const {
       zip_source_free(source);
       fail(ArchiveErrorText(archive.get()));
     }
-    if (zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, 0) != 0)
+    if (zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, kDeflateLevel) != 0)
       fail(ArchiveErrorText(archive.get()));
   }
   if (zip_close(archive.get()) != 0) fail(ArchiveErrorText(archive.get()));
