@@ -44,6 +44,9 @@ void ConsoleUi::ShowErrorList(const std::vector<std::string>& lines) {
   for (const auto& l : lines) out_ << l << "\n";
 }
 
-void ConsoleUi::OpenDocument(const std::string& path) { out_ << "Отчёт: " << path << "\n"; }
+bool ConsoleUi::OpenDocument(const std::string& path) {
+  out_ << "Отчёт: " << path << "\n";
+  return true;
+}
 
 }  // namespace fssreg::cli

@@ -37,7 +37,7 @@ class QtUi : public Ui {
   void SetToolPanelEnabled(bool enabled) override;
   void SetProgress(int position, int max) override;
   void ProcessEvents() override;
-  void OpenDocument(const std::string& path) override;
+  bool OpenDocument(const std::string& path) override;
 
  private:
   Windows windows_;
