@@ -132,7 +132,7 @@ void PeerDate(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Value& v
 void BM_Libxlsxwriter(benchmark::State& state) {
   const auto& cases = Cases();
   const std::string out = (Dir() / "peer.xlsx").string();
-  const double widths[] = {5.7, 30.7, 11.7, 11.7, 34.7, 7.7, 21.7, 9.7, 13.7, 11.7, 11.7};
+  const double widths[] = {5.7, 30.7, 11.7, 11.7, 34.7, 9.7, 21.7, 9.7, 13.7, 11.7, 11.7};
   const char* headings[] = {"№ п/п",
                             "Фамилия, имя, отчество",
                             "Дата рождения",
