@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/IdLists.h"
 #include "fb/DbError.h"
 #include "fb/WriteUnit.h"
 #include "util/MessageFormat.h"
@@ -91,7 +92,11 @@ TDM::TDM()
       SMO(FSS_t_read,
           "select smo_id,name,ogrn from smo\n"
           "order by smo_id"),
-      RecSMO(FSS_t_read, "select s.smo_id,s.fname,s.head,s.buh from smo s where s.smo_id=:smo_id") {
+      RecSMO(FSS_t_read, "select s.smo_id,s.fname,s.head,s.buh from smo s where s.smo_id=:smo_id"),
+      upMedp(FSS_t_write,
+             "update medp\n"
+             " set @@fld_name@=current_date\n"
+             "where id in @@npp@") {
   SetLogin(dbFSS, true);
   SetLogin(stacBase, false);
   SetLogin(polBase, false);
@@ -252,6 +257,17 @@ void TDM::TreeAfterScroll() {
   Enter_smo.Open();
   if (Enter_smo.IsEmpty()) Medp2.Close();
   UpdatePrintMenu();
+}
+
+void TDM::MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return;
+  fb::WriteUnit unit(FSS_t_write, fb::PendingWork::Commit);
+  upMedp.SetSlot("fld_name", dateColumn);
+  for (const std::string& idList : IdLists(ids)) {
+    upMedp.SetSlot("npp", idList);
+    upMedp.Execute();
+  }
+  unit.Commit();
 }
 
 bool TDM::RefreshIndexStatistics() {

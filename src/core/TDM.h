@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,6 +73,7 @@ class TDM {
   fb::Query SMO_ex;     // the SMO code check (:code)
   fb::Query SMO;        // the insurer list, all rows fetched
   fb::Query RecSMO;     // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
+  fb::Query upMedp;     // marks cases as sent: @@fld_name@ a medp date column, @@npp@ an id list
 
   // --- the insured-persons register (TFOMS mode) ---
   DbfTable pol;    // polis.dbf, tag polisfioy
@@ -123,6 +125,13 @@ class TDM {
   void SetPrintMenuListener(std::function<void(bool)> listener);
   void Enter_fssDSDataChange();
   void Enter_smoDSDataChange();
+
+  // --- marking what an export wrote ---
+  // Sets the medp date column `dateColumn` (fss_upload, smo_upload, oms_upload)
+  // to today on the cases `ids`, through upMedp in pieces of at most 1,000 ids,
+  // all in one unit of the write transaction that commits once. Raises
+  // fb::DbError, with nothing marked, when the database refuses.
+  void MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids);
 
   // --- register upkeep ---
   // Recomputes the selectivity the server keeps for every index of the
