@@ -33,6 +33,7 @@
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
+#include "reports/PrintRegister.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/LoadFss1.h"
 
@@ -306,6 +307,18 @@ void TfmMain::WireCommands() {
       if (auto input = AskUpdateDb(ui_)) ShowResult(ui_, *(result = RunUpdateDb(dm_, ui_, *input)));
     });
     if (result && ProgramMustEnd(*result)) close();  // the next start works against the changed register
+  });
+  connect(n7_, &QAction::triggered, this, [this] {
+    RunCommand([&] {
+      if (auto input = reports::AskPrintRegister(dm_))
+        ShowResult(ui_, reports::RunPrintRegister(dm_, ui_, *input));
+    });
+  });
+  connect(n8_, &QAction::triggered, this, [this] {
+    RunCommand([&] {
+      if (auto input = reports::AskPrintRegister(dm_, marked_))
+        ShowResult(ui_, reports::RunPrintRegister(dm_, ui_, *input));
+    });
   });
 }
 
