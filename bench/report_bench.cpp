@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 
 #include "MedianReporter.h"
 #include "reports/RegisterSheet.h"
+#include "reports/TextWidth.h"
 #include "reports/Workbook.h"
 #include "util/Decimal.h"
 
@@ -23,6 +25,7 @@ using namespace fssreg;
 namespace {
 
 constexpr int kCasesPerPerson = 4;
+constexpr double kRowHeight = 12.75;  // the template's default row height, points
 
 int CaseCount() {
   const char* text = std::getenv("REPORT_BENCH_CASES");
@@ -132,7 +135,7 @@ void PeerDate(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Value& v
 void BM_Libxlsxwriter(benchmark::State& state) {
   const auto& cases = Cases();
   const std::string out = (Dir() / "peer.xlsx").string();
-  const double widths[] = {5.7, 30.7, 11.7, 11.7, 34.7, 9.7, 21.7, 9.7, 13.7, 11.7, 11.7};
+  const double widths[] = {5.7, 30.7, 11.7, 11.7, 34.7, 9.7, 23.7, 9.7, 13.7, 11.7, 11.7};
   const char* headings[] = {"№ п/п",
                             "Фамилия, имя, отчество",
                             "Дата рождения",
@@ -174,6 +177,10 @@ void BM_Libxlsxwriter(benchmark::State& state) {
       worksheet_write_number(sheet, row, 8, c.sumL.AsDouble(), f.money);
       PeerDate(sheet, row, 9, c.fssUpload, f.date, f.number);
       PeerDate(sheet, row, 10, c.smoUpload, f.date, f.number);
+      // the row high enough for the wrapped person and provider, as the engine makes it
+      const int lines = std::max(reports::WrappedLineCount(c.fio.AsText(), widths[1]),
+                                 reports::WrappedLineCount(c.lpuName.AsText(), widths[4]));
+      if (lines > 1) worksheet_set_row(sheet, row, lines * kRowHeight, nullptr);
       ++row;
     }
     worksheet_merge_range(sheet, row, 0, row, 7, "ИТОГО:", f.total);

@@ -37,6 +37,7 @@ void AnswerSheet::AddCase(const AnswerCase& c) {
   sheet_.SetText(row_, kPeriod, TreatmentPeriod(c.dataNl, c.dataOl));
   sheet_.SetText(row_, kInvoice, "№" + c.nSt.AsText() + " от " + c.dSt.AsText());
   sheet_.SetMoney(row_, kSum, c.sumS);
+  sheet_.FitRowHeight(row_);
   ++row_;
 }
 

@@ -162,6 +162,17 @@ int CellStyles::DateFormatId() {
   return dateFormatId_;
 }
 
+bool CellStyles::Wraps(int xf) const {
+  if (xf < 0 || xf >= Count()) xf = 0;
+  if (static_cast<int>(wraps_.size()) < Count()) wraps_.resize(Count(), -1);
+  if (wraps_[xf] < 0) {
+    const xmlNode* alignment = ChildElement(xfs_[xf], "alignment");
+    const std::string wrap = alignment ? Attribute(alignment, "wrapText") : "";
+    wraps_[xf] = wrap == "1" || wrap == "true";
+  }
+  return wraps_[xf] == 1;
+}
+
 xmlNode* CellStyles::Alignment(xmlNode* xf) {
   if (xmlNode* alignment = ChildElement(xf, "alignment")) return alignment;
   return InsertElement(xf, "alignment", xf->children);  // the first element of a cell format

@@ -40,6 +40,9 @@ class CellStyles {
   int WithHorizontal(int xf, HorizontalAlignment alignment);
   int WithWrap(int xf, bool wrap);
 
+  // Whether cells of format `xf` wrap their text.
+  bool Wraps(int xf) const;
+
   std::string ToXml() const { return doc_.ToString(); }
 
  private:
@@ -61,6 +64,7 @@ class CellStyles {
   std::vector<xmlNode*> fonts_, borders_, xfs_;
   std::unordered_map<std::string, int> fontIndex_, borderIndex_, xfIndex_;
   std::unordered_map<uint64_t, int> derived_;
+  mutable std::vector<int8_t> wraps_;  // by format: -1 not looked at yet, 0 no, 1 yes
   int dateFormatId_ = -1;
 };
 

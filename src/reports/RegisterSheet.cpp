@@ -35,6 +35,7 @@ void RegisterSheet::AddCase(const RegisterCase& c) {
   sheet_.SetMoney(row_, kSum, c.sumL);
   sheet_.SetValue(row_, kFssUpload, c.fssUpload);
   sheet_.SetValue(row_, kSmoUpload, c.smoUpload);
+  sheet_.FitRowHeight(row_);
   ++row_;
 }
 

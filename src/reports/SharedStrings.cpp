@@ -16,17 +16,29 @@ std::string Content(const xmlNode* node) {
   return text;
 }
 
+// The text of an item: its own <t>, or the <t> of each of its runs.
+std::string ItemText(const xmlNode* item) {
+  if (const xmlNode* t = ChildElement(item, "t")) return Content(t);
+  std::string text;
+  for (const xmlNode* run : ChildElements(item, "r"))
+    if (const xmlNode* t = ChildElement(run, "t")) text += Content(t);
+  return text;
+}
+
+const std::string kNoText;
+
 }  // namespace
 
 void SharedStrings::Load(const std::string& xml, const std::string& partName) {
   XmlDocument doc(xml, partName);
   items_.clear();
+  texts_.clear();
   index_.clear();
   for (xmlNode* item : ChildElements(doc.Root(), "si")) {
     items_.push_back(ElementText(item));
+    texts_.push_back(ItemText(item));
     // A plain item serves later cells of the same text; a formatted one only the cells that name it.
-    const xmlNode* t = ChildElement(item, "t");
-    if (t && !ChildElement(item, "r")) index_.emplace(Content(t), Count() - 1);
+    if (!ChildElement(item, "r")) index_.emplace(texts_.back(), Count() - 1);
   }
 }
 
@@ -36,8 +48,13 @@ int SharedStrings::Add(std::string_view text) {
   AppendCellText(item, text);
   item += "</t></si>";
   items_.push_back(std::move(item));
-  index_.emplace(std::string(text), Count() - 1);
+  texts_.emplace_back(text);
+  index_.emplace(texts_.back(), Count() - 1);
   return Count() - 1;
+}
+
+const std::string& SharedStrings::Text(int index) const {
+  return index >= 0 && index < Count() ? texts_[index] : kNoText;
 }
 
 std::string SharedStrings::ToXml() const {

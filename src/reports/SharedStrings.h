@@ -17,6 +17,8 @@ class SharedStrings {
   // The index of `text`, added when new.
   int Add(std::string_view text);
   int Count() const { return static_cast<int>(items_.size()); }
+  // The text item `index` shows (the runs of a formatted item joined); empty when out of range.
+  const std::string& Text(int index) const;
   // The whole shared strings part.
   std::string ToXml() const;
 
@@ -26,6 +28,7 @@ class SharedStrings {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::vector<std::string> items_;  // the XML of each <si> element
+  std::vector<std::string> texts_;  // the text of each item
   std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
 };
 

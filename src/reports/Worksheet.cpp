@@ -7,11 +7,17 @@
 
 #include "reports/R1C1Formula.h"
 #include "reports/ReportError.h"
+#include "reports/TextWidth.h"
 #include "reports/XmlText.h"
 
 namespace fssreg::reports {
 
 namespace {
+
+// What a worksheet without its own sheet format properties takes: Excel's usual
+// column width (in widths of the digit 0) and row height (points) for a 10- or 11-point font.
+constexpr double kDefaultColumnWidth = 8.43;
+constexpr double kDefaultRowHeight = 12.75;
 
 // Markers left in the parsed part where the rows and the merges are written back.
 constexpr const char* kRowsMarker = "fssreg-rows";
@@ -21,6 +27,12 @@ constexpr const char* kMergesMarker = "fssreg-merges";
 constexpr const char* kBeforeMerges[] = {"sheetCalcPr",     "autoFilter",      "sortState",
                                          "dataConsolidate", "scenarios",       "protectedRanges",
                                          "sheetProtection", "customSheetViews"};
+
+double DoubleOr(const std::string& text, double def) {
+  double value = def;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value > 0 ? value : def;
+}
 
 int IntOr(const std::string& text, int def) {
   int value = def;
@@ -82,16 +94,29 @@ Worksheet::Worksheet(const std::string& xml, const std::string& partName, CellSt
 }
 
 void Worksheet::ReadColumns(const xmlNode* root) {
+  const xmlNode* format = ChildElement(root, "sheetFormatPr");
+  defaultColumnWidth_ =
+      format ? DoubleOr(Attribute(format, "defaultColWidth"), kDefaultColumnWidth) : kDefaultColumnWidth;
+  defaultRowHeight_ =
+      format ? DoubleOr(Attribute(format, "defaultRowHeight"), kDefaultRowHeight) : kDefaultRowHeight;
   const xmlNode* cols = ChildElement(root, "cols");
   if (!cols) return;
   for (const xmlNode* col : ChildElements(cols, "col")) {
     const int style = IntOr(Attribute(col, "style"), 0);
+    const double width = DoubleOr(Attribute(col, "width"), 0);
     const int min = std::clamp(IntOr(Attribute(col, "min"), 0), 0, kMaxColumn);
     const int max = std::clamp(IntOr(Attribute(col, "max"), 0), 0, kMaxColumn);
-    if (style == 0 || min < 1 || max < min) continue;
+    if (min < 1 || max < min) continue;
     if (static_cast<int>(columnStyles_.size()) < max) columnStyles_.resize(max, 0);
+    if (static_cast<int>(columnWidths_.size()) < max) columnWidths_.resize(max, 0);
     std::fill(columnStyles_.begin() + (min - 1), columnStyles_.begin() + max, style);
+    std::fill(columnWidths_.begin() + (min - 1), columnWidths_.begin() + max, width);
   }
+}
+
+double Worksheet::ColumnWidth(int col) const {
+  const double width = col <= static_cast<int>(columnWidths_.size()) ? columnWidths_[col - 1] : 0;
+  return width > 0 ? width : defaultColumnWidth_;
 }
 
 void Worksheet::ReadRows(xmlNode* sheetData, const std::string& partName) {
@@ -319,6 +344,17 @@ void Worksheet::CopyRange(const CellRange& from, int row, int col) {
     Merge({m.top + rowShift, m.left + colShift, m.bottom + rowShift, m.right + colShift});
 }
 
+void Worksheet::FitRowHeight(int row) {
+  if (row < 1 || row > static_cast<int>(rows_.size())) return;
+  Row& r = rows_[row - 1];
+  if (r.attributes.find(" ht=") != std::string::npos) return;
+  int lines = 1;
+  for (const Cell& cell : r.cells)
+    if (cell.kind == Kind::String && styles_.Wraps(cell.style))
+      lines = std::max(lines, WrappedLineCount(strings_.Text(cell.ref), ColumnWidth(cell.col)));
+  r.height = lines > 1 ? lines * defaultRowHeight_ : 0;
+}
+
 CellRange Worksheet::UsedRange() const {
   CellRange used{0, 0, 0, 0};
   for (size_t i = 0; i < rows_.size(); ++i) {
@@ -345,12 +381,17 @@ const std::string& Worksheet::ColumnLetters(int col) {
 void Worksheet::AppendRows(std::string& out) {
   for (size_t i = 0; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
-    if (row.cells.empty() && row.attributes.empty()) continue;
+    if (row.cells.empty() && row.attributes.empty() && row.height == 0) continue;
     const int rowNumber = static_cast<int>(i) + 1;
     out += "<row r=\"";
     AppendNumber(out, rowNumber);
     out += '"';
     out += row.attributes;
+    if (row.height > 0) {
+      out += " ht=\"";
+      AppendNumber(out, row.height);
+      out += '"';
+    }
     if (row.cells.empty()) {
       out += "/>";
       continue;

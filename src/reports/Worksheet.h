@@ -63,6 +63,10 @@ class Worksheet {
   // Formulas written by SetFormulaR1C1 keep their relative references; a
   // template's own formulas are copied as they are.
   void CopyRange(const CellRange& from, int row, int col);
+  // Makes the row high enough for the wrapped texts of its cells (estimated
+  // from their length and the column widths), as a spreadsheet program fits a
+  // row when it is filled by hand. A row whose height the template sets keeps it.
+  void FitRowHeight(int row);
 
   const std::vector<CellRange>& Merges() const { return merges_; }
 
@@ -86,12 +90,14 @@ class Worksheet {
   struct Row {
     std::string attributes;   // the template's attributes other than r and spans, as XML text
     int style = -1;           // the row's own format, -1 when it has none
+    double height = 0;        // points; 0: the sheet's default height
     std::vector<Cell> cells;  // ordered by column
   };
 
   Cell& At(int row, int col);
   void ForEach(const CellRange& range, auto&& change);
   void ReadColumns(const xmlNode* root);
+  double ColumnWidth(int col) const;
   void ReadRows(xmlNode* sheetData, const std::string& partName);
   void AppendRows(std::string& out);
   CellRange UsedRange() const;
@@ -101,8 +107,11 @@ class Worksheet {
   SharedStrings& strings_;
   XmlDocument doc_;
   xmlNode* sheetData_ = nullptr;
-  std::vector<int> columnStyles_;  // by column - 1
-  std::vector<Row> rows_;          // by row - 1
+  std::vector<int> columnStyles_;     // by column - 1
+  std::vector<double> columnWidths_;  // by column - 1; 0: the default width
+  double defaultColumnWidth_ = 0;
+  double defaultRowHeight_ = 0;
+  std::vector<Row> rows_;  // by row - 1
   std::vector<CellRange> merges_;
   std::vector<std::string> formulas_;  // R1C1
   std::vector<RawCell> raws_;
