@@ -1,9 +1,11 @@
 // The register printout of 10,000 treatment cases: the report engine filling
 // template t2 and saving the workbook, against libxlsxwriter writing the same
-// cells, number formats, merge, formula and grid lines from scratch, in the
-// same run and taking turns. Prints cases per second of each and the ratio of
-// the engine's time to libxlsxwriter's (below 1.5 is the aim), for wall-clock
-// and processor time. REPORT_BENCH_CASES sets the number of cases.
+// cells, number formats, row heights, merge, formula and grid lines from
+// scratch, in the same run and taking turns. Prints cases per second of each
+// and the ratio of the engine's time to libxlsxwriter's (below 1.5 is the
+// aim), for wall-clock and processor time. BM_PrintRegister runs the whole
+// printout ("Печать всех") on a register holding the cases, reading them
+// person by person. REPORT_BENCH_CASES sets the number of cases.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -11,10 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "MedianReporter.h"
+#include "fixtures/RegisterFiller.h"
+#include "fixtures/TestDataModule.h"
+#include "reports/PrintRegister.h"
 #include "reports/RegisterSheet.h"
 #include "reports/TextWidth.h"
 #include "reports/Workbook.h"
@@ -196,8 +202,37 @@ void BM_Libxlsxwriter(benchmark::State& state) {
   state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(out)) / 1024;
 }
 
+// A register with the cases of July 2013, four a person, and the month chosen in the period tree.
+test::TestDataModule& FilledRegister() {
+  static test::TestDataModule module;
+  static const bool filled = [] {
+    test::RegisterFiller filler(module.dm.FSS_t_write);
+    filler.AddReferences(2013);
+    filler.FillPeriod(2013, 7, CaseCount() / kCasesPerPerson, kCasesPerPerson, false);
+    filler.Commit();
+    module.dm.Tree.Close();
+    module.dm.Tree.Open();
+    return module.dm.SelectPeriod(2013, 7);
+  }();
+  if (!filled) throw std::runtime_error("the period of the filled register is not in the tree");
+  return module;
+}
+
+void BM_PrintRegister(benchmark::State& state) {
+  auto& module = FilledRegister();
+  auto input = reports::AskPrintRegister(module.dm);
+  input->templatePath = TemplatePath();
+  input->outPath = (Dir() / "printout.xlsx").string();
+  input->open = false;
+  std::int64_t cases = 0;
+  for (auto _ : state) cases = reports::RunPrintRegister(module.dm, module.ui, *input).records;
+  state.counters["cases_per_s"] =
+      benchmark::Counter(static_cast<double>(cases), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_ReportEngine)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(2);
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(2);
+BENCHMARK(BM_PrintRegister)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 
 }  // namespace
 
@@ -213,6 +248,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto engine = reporter.medians.find("BM_ReportEngine");
   const auto peer = reporter.medians.find("BM_Libxlsxwriter");
+  const auto whole = reporter.medians.find("BM_PrintRegister");
+  if (whole != reporter.medians.end())
+    std::cout << "whole printout from the register, median: "
+              << static_cast<double>(Cases().size()) / (whole->second.first / 1000) << " cases/s\n";
   if (engine != reporter.medians.end() && peer != reporter.medians.end()) {
     const double cases = static_cast<double>(Cases().size());
     std::cout << "register printout of " << Cases().size() << " cases, median:"
