@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 
 #include "core/TDM.h"
@@ -18,6 +19,7 @@
 #include "fixtures/RegisterFiller.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestRegister.h"
+#include "fixtures/WorkbookReader.h"
 #include "gui/DatasetModel.h"
 #include "gui/DbGrid.h"
 #include "gui/GroupHeaderView.h"
@@ -253,6 +255,35 @@ TEST_F(MainWindow, PrintMenuFollowsThePersonListOfTheRunMode) {
   EXPECT_EQ(Grid("DBGridEh2")->RowCount(), 2);
   EXPECT_TRUE(Child<QAction>("N7")->isEnabled());
   EXPECT_TRUE(Child<QAction>("N8")->isEnabled());
+}
+
+TEST_F(MainWindow, PrintMenuSavesTheRegisterPrintoutOfTheMarkedOrAllPersonsAndOpensIt) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 3, 3, 2, false);
+  });
+  std::filesystem::copy(fssreg::test::BinDir() / "templates", home.Path() / "templates");
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ChoosePeriod(QStringLiteral("март"));
+  const std::string reports = (home.Path() / "reports").string();
+  const std::string name = "register_" + std::to_string(kYear) + "-03_";
+
+  Child<QAction>("N8")->trigger();  // nobody marked: nothing at all
+  EXPECT_TRUE(ui.openedDocuments.empty());
+  EXPECT_TRUE(ui.messages.empty());
+
+  DoubleClick(Grid("DBGridEh1"), 1);
+  Child<QAction>("N8")->trigger();
+  Child<QAction>("N7")->trigger();
+  ASSERT_EQ(ui.openedDocuments.size(), 2u);
+  for (const auto& path : ui.openedDocuments) {
+    EXPECT_EQ(std::filesystem::path(path).parent_path().string(), reports);
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind(name, 0), 0u) << path;
+  }
+  EXPECT_NE(ui.openedDocuments[0], ui.openedDocuments[1]);
+  EXPECT_EQ(fssreg::test::ReadWithOpenpyxl(ui.openedDocuments[0]).At("A7").value, "ИТОГО:");   // two cases
+  EXPECT_EQ(fssreg::test::ReadWithOpenpyxl(ui.openedDocuments[1]).At("A11").value, "ИТОГО:");  // six cases
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
