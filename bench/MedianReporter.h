@@ -21,4 +21,14 @@ class MedianReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// Initialises the benchmark library with the benchmarks taking turns, so that
+// a busy machine slows the ways compared alike.
+inline void InitializeTakingTurns(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+}
+
 }  // namespace fssreg::bench

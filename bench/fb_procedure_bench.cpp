@@ -177,12 +177,7 @@ BENCHMARK_CAPTURE(Layer, insert, "bench_insert")
     ->Iterations(3);
 
 int main(int argc, char** argv) {
-  // The two ways take turns, so a busy machine slows both alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  fssreg::bench::InitializeTakingTurns(argc, argv);
   Db();
   fssreg::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -237,12 +237,7 @@ BENCHMARK(BM_PrintRegister)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The two take turns, so a busy machine slows both alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  fssreg::bench::InitializeTakingTurns(argc, argv);
   Cases();
   fssreg::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
