@@ -7,8 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -69,8 +68,7 @@ TEST_F(ExportDialog, OkClosesOnlyOnAnExistingDirectoryOfTheShownPage) {
   QTemporaryDir existing;
   bool stayedOpenOnEmpty = false, stayedOpenOnMissing = false;
   const bool ok = Run(2, [&] {
-    EXPECT_EQ(Child<QTabWidget>("pcExport")->currentIndex(), 2);
-    EXPECT_FALSE(Child<QTabWidget>("pcExport")->tabBar()->isVisible());
+    EXPECT_EQ(Child<QStackedWidget>("pcExport")->currentIndex(), 2);
     Child<QPushButton>("RzBitBtn3")->click();
     stayedOpenOnEmpty = dialog.isVisible();
     Child<QLineEdit>("edDir3")->setText(existing.path() + "/missing");
@@ -117,6 +115,53 @@ TEST_F(ExportDialog, PagesKeepTheirOwnDirectoriesAndValuesSurviveCancel) {
   }));
   EXPECT_FALSE(printShown);
   EXPECT_EQ(dirShown, two.path());
+}
+
+// Each page shows exactly its own fields on every showing, whether it is shown again or after
+// another page: the clerk exports July, loads August and exports again.
+TEST_F(ExportDialog, EveryShowingShowsThePageAndItsFields) {
+  struct Page {
+    int index;
+    std::vector<const char*> fields;
+  };
+  const Page pages[] = {{0, {"dblcMonth", "expYear", "edDir", "RzBitBtn1"}},
+                        {1, {"edDir2", "RzBitBtn4"}},
+                        {2, {"edDir3", "RzBitBtn5"}},
+                        {3, {"edDir4", "RzBitBtn6", "cbPrint"}}};
+  const int order[] = {0, 0, 1, 1, 2, 0, 3, 3, 1, 0};
+  QTemporaryDir dir;
+  for (int step = 0; step < static_cast<int>(std::size(order)); ++step) {
+    const Page& page = pages[order[step]];
+    SCOPED_TRACE(testing::Message() << "showing " << step + 1 << ", page " << page.index);
+    bool pageVisible = false;
+    std::vector<std::string> hidden, shownOfOtherPages;
+    const bool ok = Run(page.index, [&] {
+      pageVisible =
+          Child<QWidget>(QStringLiteral("TabSheet%1").arg(page.index + 1).toUtf8().constData())->isVisible();
+      for (const char* name : page.fields)
+        if (!Child<QWidget>(name)->isVisible()) hidden.push_back(name);
+      for (const Page& other : pages)
+        if (other.index != page.index)
+          for (const char* name : other.fields)
+            if (Child<QWidget>(name)->isVisible()) shownOfOtherPages.push_back(name);
+      // Usable: the fields take what is typed, and OK closes on the page's own directory.
+      if (page.index == 0) {
+        Child<QComboBox>("dblcMonth")->setCurrentIndex(step % 12);
+        QTest::keyClick(Child<QSpinBox>("expYear"), Qt::Key_Up);
+      }
+      auto* edit = Child<QLineEdit>(page.fields[page.index == 0 ? 2 : 0]);
+      edit->clear();
+      QTest::keyClicks(edit, dir.path());
+      Child<QPushButton>("RzBitBtn3")->click();
+    });
+    EXPECT_TRUE(pageVisible);
+    EXPECT_TRUE(hidden.empty()) << "hidden: " << testing::PrintToString(hidden);
+    EXPECT_TRUE(shownOfOtherPages.empty()) << "of other pages: " << testing::PrintToString(shownOfOtherPages);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(params.page, page.index);
+    EXPECT_EQ(params.dir[page.index], dir.path().toStdString());
+    if (page.index == 0) EXPECT_EQ(params.month, step % 12 + 1);
+  }
 }
 
 TEST_F(ExportDialog, YearStaysWithin2010And3010AndMonthIsKept) {
