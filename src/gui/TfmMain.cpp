@@ -1,5 +1,7 @@
 #include "gui/TfmMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
@@ -43,6 +45,16 @@ namespace {
 // in the colour value 16189104 (red 176, green 6, blue 247), both with white text.
 const RowStyle kMarkedRow{QColor(128, 128, 128), Qt::white};
 const RowStyle kConfirmedRow{QColor(176, 6, 247), Qt::white};
+
+// Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
+// no click does nothing. Wiring a command in WireCommands takes its name off this list.
+const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3", "N14",
+                                    "N4",         "N5",        "N7",        "N8",        "N12",       "N13"};
+
+bool IsBuilt(const QObject* command) {
+  return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
+         std::end(kNotBuiltYet);
+}
 
 QIcon Icon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
@@ -93,11 +105,9 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   dbGridEhDetail_->Model()->SetQuery(&dm_.findedusl);
   dbGridEh2_->Model()->SetQuery(&dm_.Enter_smo);
   dbGridEh4_->Model()->SetQuery(&dm_.Medp2);
-  dm_.SetPrintMenuListener([this](bool enabled) {
-    n7_->setEnabled(enabled);
-    n8_->setEnabled(enabled);
-  });
+  dm_.SetPrintMenuListener([this](bool enabled) { EnablePrintMenu(enabled); });
   WireCommands();
+  DisableCommandsNotBuilt();
   connect(dbTree_, &PeriodTree::periodChosen, this, &TfmMain::OnPeriodChosen);
   qApp->installEventFilter(this);  // keys reach the window before its controls
   RunCommand([&] { dbTree_->Load(dm_.Tree); });
@@ -315,6 +325,13 @@ void TfmMain::WireCommands() {
   });
 }
 
+void TfmMain::DisableCommandsNotBuilt() {
+  for (const char* name : kNotBuiltYet) {
+    if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(false);
+    if (auto* action = findChild<QAction*>(name)) action->setEnabled(false);
+  }
+}
+
 // A load may add periods and persons: the tree and the lists are read again.
 void TfmMain::ReloadAfterLoad() {
   RunCommand([&] { dbTree_->Load(dm_.Tree); });
@@ -430,9 +447,11 @@ void TfmMain::RememberSmoPerson(int row) {
   smoDr_ = text("DR");
 }
 
-void TfmMain::UpdatePrintMenu() {
-  n7_->setEnabled(dm_.PrintMenuEnabled());
-  n8_->setEnabled(dm_.PrintMenuEnabled());
+void TfmMain::UpdatePrintMenu() { EnablePrintMenu(dm_.PrintMenuEnabled()); }
+
+void TfmMain::EnablePrintMenu(bool enabled) {
+  n7_->setEnabled(enabled && IsBuilt(n7_));
+  n8_->setEnabled(enabled && IsBuilt(n8_));
 }
 
 }  // namespace fssreg::gui

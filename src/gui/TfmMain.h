@@ -57,6 +57,7 @@ class TfmMain : public QMainWindow {
   void BuildMenus();
   void BuildStatusBar();
   void WireCommands();
+  void DisableCommandsNotBuilt();
   void ReloadAfterLoad();
   void SettleRunMode();
   void OnPeriodChosen();
@@ -69,6 +70,7 @@ class TfmMain : public QMainWindow {
   void OnTfomsDetailShown(int row);
   void RememberSmoPerson(int row);
   void UpdatePrintMenu();
+  void EnablePrintMenu(bool enabled);  // N7, N8 follow the person list once printing is built
 
   TDM& dm_;
   Ui& ui_;

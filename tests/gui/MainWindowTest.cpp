@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -135,8 +136,7 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
                                                   "тяжелых несчастных случаев на производстве"));
   for (const char* name : {"btSearch", "btFSSUpload", "RzBitBtn4"})
     EXPECT_FALSE(Child<QToolButton>(name)->isEnabled());
-  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn5", "RzBitBtn6"})
-    EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
+  for (const char* name : {"RzBitBtn1", "btSaveSMO1"}) EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
             QStringLiteral("Получить файл для СМО\n(fss_mmyy.dbf)"));
@@ -239,20 +239,69 @@ TEST_F(MainWindow, ConfirmedOnlyFilterEmptiesTheCaseGridButKeepsThePersons) {
   EXPECT_EQ(cases->RowCount(), 1);
 }
 
-TEST_F(MainWindow, PrintMenuFollowsThePersonListOfTheRunMode) {
+// How many receivers a signal has: the question QObject keeps to itself and its heirs.
+struct SignalProbe : QObject {
+  static int Receivers(const QObject* sender, const char* signal) {
+    return (sender->*&SignalProbe::receivers)(signal);
+  }
+};
+
+// Whether a command has a handler of ours. A menu listens to the triggering of each of its items
+// itself, so an item has a handler when more than its menus listen.
+bool Handled(const QToolButton* button) { return SignalProbe::Receivers(button, SIGNAL(clicked(bool))) > 0; }
+bool Handled(const QAction* action) {
+  int menus = 0;
+  for (const QObject* holder : action->associatedObjects())
+    menus += qobject_cast<const QMenu*>(holder) ? 1 : 0;
+  return SignalProbe::Receivers(action, SIGNAL(triggered(bool))) > menus ||
+         SignalProbe::Receivers(action, SIGNAL(toggled(bool))) > 0;
+}
+
+// A button or menu item the user can press always runs something: a command that is not built
+// yet is disabled, never a click that does nothing. Printing is not built: N7 and N8 stay
+// disabled even when the person list would enable them.
+TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
   Fill([](RegisterFiller& f) {
     f.AddReferences(kYear);
-    f.FillPeriod(kYear, 5, 2, 1, true);  // SMO persons only
+    f.FillPeriod(kYear, 5, 2, 1, false);
+    f.FillPeriod(kYear, 5, 2, 1, true);
   });
+  for (const char* mode : {"RunMode=TFOMS", "RunMode=SMO_1234"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(Start(mode));
+    ChoosePeriod(QStringLiteral("май"));
+    EXPECT_TRUE(dm->PrintMenuEnabled());
+    QStringList idle, built;
+    for (const char* panel : {"toolPanel", "RzPanel2"}) {
+      for (auto* button : Child<QWidget>(panel)->findChildren<QToolButton*>()) {
+        const bool handled = Handled(button);
+        if (button->isEnabled() && !handled) idle << button->objectName();
+        if (handled) built << button->objectName();
+      }
+    }
+    for (auto* action : window->findChildren<QAction*>(QRegularExpression(QStringLiteral("^N\\d+$")))) {
+      if (action->menu()) continue;
+      const bool handled = Handled(action);
+      if (action->isEnabled() && !handled) idle << action->objectName();
+      if (handled) built << action->objectName();
+    }
+    EXPECT_TRUE(idle.isEmpty()) << idle.join(' ').toStdString();
+    // The commands built so far can be used.
+    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10"})
+      EXPECT_TRUE(built.contains(name)) << name.toStdString();
+    EXPECT_TRUE(Child<QToolButton>("RzBitBtn1")->isEnabled());
+    EXPECT_TRUE(Child<QAction>("N2")->isEnabled());
+    window.reset();
+    dm.reset();
+  }
+}
+
+TEST_F(MainWindow, PrintMenuStaysDisabledWithoutPersons) {
+  Fill([](RegisterFiller& f) { f.AddReferences(kYear); });
   ASSERT_TRUE(Start("RunMode=TFOMS"));
-  EXPECT_FALSE(Child<QAction>("N7")->isEnabled());  // the SMO list never enables them in TFOMS mode
+  EXPECT_FALSE(dm->PrintMenuEnabled());
+  EXPECT_FALSE(Child<QAction>("N7")->isEnabled());
   EXPECT_FALSE(Child<QAction>("N8")->isEnabled());
-  window.reset();
-  dm.reset();
-  ASSERT_TRUE(Start("RunMode=SMO_1234"));
-  EXPECT_EQ(Grid("DBGridEh2")->RowCount(), 2);
-  EXPECT_TRUE(Child<QAction>("N7")->isEnabled());
-  EXPECT_TRUE(Child<QAction>("N8")->isEnabled());
 }
 
 TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
