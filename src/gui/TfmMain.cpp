@@ -66,6 +66,7 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   setObjectName("fmMain");
   setWindowTitle(QStringLiteral(
       "Регистр лиц, получивших повреждения здоровья вследствие тяжелых несчастных случаев на производстве"));
+  setWindowIconText(QString::fromUtf8(kApplicationTitle));  // the program's name on the taskbar
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);

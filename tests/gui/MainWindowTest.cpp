@@ -134,6 +134,7 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
   ASSERT_TRUE(Start("RunMode=TFOMS"));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Регистр лиц, получивших повреждения здоровья вследствие "
                                                   "тяжелых несчастных случаев на производстве"));
+  EXPECT_EQ(window->windowIconText(), QStringLiteral("Регистр несчастных случаев"));  // the taskbar's name
   for (const char* name : {"btSearch", "btFSSUpload", "RzBitBtn4"})
     EXPECT_FALSE(Child<QToolButton>(name)->isEnabled());
   for (const char* name : {"RzBitBtn1", "btSaveSMO1"}) EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
