@@ -3,11 +3,13 @@
 #include <QMessageBox>
 
 #include "gui/GuiText.h"
+#include "gui/QtTranslation.h"
 
 namespace fssreg::gui {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("fssreg"));
+  InstallRussianTranslation(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

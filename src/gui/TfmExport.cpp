@@ -112,7 +112,8 @@ TfmExport::TfmExport(QWidget* parent) : QDialog(parent) {
   layout->addWidget(bottom);
 
   chooseFolder = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор каталога"), start);
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор каталога"), start,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   };
 }
 

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -11,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 #include "gui/GuiTestApp.h"
+#include "gui/QtTranslation.h"
 #include "gui/QtUi.h"
 #include "gui/TfmErr.h"
 #include "gui/TfmExport.h"
@@ -238,6 +243,81 @@ TEST(ErrorList, ShowsTheLinesOfTheLastCommandOnly) {
   const int gap = ok->parentWidget()->width() - ok->geometry().right() - 1;
   EXPECT_EQ(gap, 10);
   window.hide();
+}
+
+// The message boxes and questions of the port: the system's title as it stands and Russian
+// buttons, whether or not Qt's translation is installed (none is, in this test).
+TEST(MessageBoxes, ShowTheTitleAsGivenAndRussianButtons) {
+  TestApp();
+  QtUi ui;
+  struct Case {
+    std::function<void()> show;
+    QString title;
+    QStringList buttons;
+  };
+  const Case cases[] = {
+      {[&] { ui.Message(MessageIcon::Error, "Ошибка", "Нет файла"); }, "Ошибка", {"OK"}},
+      {[&] { ui.Message(MessageIcon::Information, "Информация", "Готово"); }, "Информация", {"OK"}},
+      {[&] { ui.AskYesNo("Внимание", "Продолжить?"); }, "Внимание", {"Да", "Нет"}},
+      {[&] { ui.AskOkCancel("Внимание", "Продолжить?"); }, "Внимание", {"OK", "Отмена"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    QString title;
+    QStringList buttons;
+    WhenShown([&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      box->buttons().back()->click();
+    });
+    c.show();
+    buttons.sort();
+    QStringList expected = c.buttons;
+    expected.sort();
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(buttons, expected) << buttons.join(' ').toStdString();
+  }
+}
+
+// Qt's own file and folder dialogs, in Russian once Qt's translation is installed (as the
+// program does at start): the platform's dialog may speak the desktop's language instead.
+TEST(FileDialogs, AreQtsOwnAndSpeakRussian) {
+  QApplication& app = TestApp();
+  QTranslator* russian = InstallRussianTranslation(app);
+  ASSERT_NE(russian, nullptr) << "Qt's translation qtbase_ru is not installed";
+  auto look = [](QString& accept, QString& cancel, bool& own) {
+    WhenShown([&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      own = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      auto* box = dialog->findChild<QDialogButtonBox*>();
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) accept = button->text();
+        if (box->buttonRole(button) == QDialogButtonBox::RejectRole) cancel = button->text();
+      }
+      dialog->reject();
+    });
+  };
+  QtUi ui;
+  QString accept, cancel;
+  bool own = false;
+  look(accept, cancel, own);
+  EXPECT_FALSE(ui.OpenFile("Файлы от ФСС (9900_*.xml)|9900_*.xml"));
+  EXPECT_TRUE(own);
+  EXPECT_EQ(accept, QStringLiteral("&Открыть"));
+  EXPECT_EQ(cancel, QStringLiteral("Отмена"));
+
+  TfmExport dialog;
+  accept.clear(), cancel.clear(), own = false;
+  look(accept, cancel, own);
+  EXPECT_TRUE(dialog.chooseFolder(QString()).isEmpty());
+  EXPECT_TRUE(own);
+  EXPECT_EQ(accept, QStringLiteral("&Выбрать"));
+  EXPECT_EQ(cancel, QStringLiteral("Отмена"));
+  app.removeTranslator(russian);
 }
 
 TEST(OpenFileFilter, TurnsTheSystemsFilterIntoQtsForm) {
