@@ -90,8 +90,6 @@ class TDM {
   void Enter_fssAfterScroll();
   // The SMO case detail: Medp2 re-opened for the current Enter_smo person and the Tree period.
   void Enter_smoAfterScroll();
-  // The kind-of-care name of a Medp2 row (the looked-up field NAIM); empty when unknown.
-  std::string Medp2Naim(int recNo);
 
   // --- print menu (N7 "Печать всех", N8 "Печать отмеченных") ---
   // Enabled exactly when the person list of the run mode has a row: Enter_fss

@@ -29,6 +29,7 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   view_->setModel(model_);
   delegate_ = new GridDelegate(view_);
   delegate_->isCheckBox = [this](int column) { return columns_[column].checkBox; };
+  delegate_->lookupItems = [this](int column) { return model_->LookupItems(column); };
   view_->setItemDelegate(delegate_);
   view_->setAlternatingRowColors(true);
   view_->setShowGrid(false);

@@ -200,7 +200,8 @@ void TfmMain::BuildSmoPage(QWidget* page) {
   });
   dbGridEh4_ = new DbGrid("DBGridEh4", SmoCaseColumns());
   dbGridEh4_->SetEditable(true);
-  dbGridEh4_->Model()->SetLookup(3, [this](int row) { return Value(dm_.Medp2Naim(row)); });  // NAIM by TYPE_H
+  dbGridEh4_->Model()->SetLookup(
+      3, {.keyField = "TYPE_H", .list = &dm_.type_h, .listKey = "ID", .listResult = "NAIM"});
   dbGridEh4_->SetFooterVisible(true);
   dbGridEh4_->SetRowStyle([this](int row) -> std::optional<RowStyle> {
     if (IsOne(dbGridEh4_->Model()->FieldValue(row, "OMS_UPLOAD2"))) return kConfirmedRow;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QMenu>
@@ -324,6 +325,56 @@ TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
   ChoosePeriod(QStringLiteral("июль"));  // no cases: both grids empty, nothing of June left
   EXPECT_EQ(Grid("DBGridEh2")->RowCount(), 0);
   EXPECT_EQ(cases->RowCount(), 0);
+}
+
+// The insurer fills the kind of care from the list of kinds (MEDP_T): the drop-down shows their
+// names, the choice is stored as the case's TYPE_H, and a title click sorts by the names shown.
+TEST_F(MainWindow, SmoCaseKindOfCareIsChosenFromItsListAndSortsByName) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.AddSmoPerson(7, "Соколов", "Андрей", "Николаевич", Date::FromYmd(1980, 5, 5), kYear, 6);
+    for (int64_t cents : {45000, 55004, 55001}) f.AddCase(7, kYear, 6, cents, false);  // КС, АПП, ДСП
+  });
+  ASSERT_TRUE(Start("RunMode=SMO_1234"));
+  ChoosePeriod(QStringLiteral("июнь"));
+  DbGrid* cases = Grid("DBGridEh4");
+  ASSERT_EQ(cases->RowCount(), 3);
+  const int naim = 3;
+  EXPECT_EQ(cases->Model()->ShownTitle(naim), QStringLiteral("Вид мед.помощи"));
+
+  // The drop-down of the first case: every kind by name.
+  QTableView* view = cases->View();
+  const QModelIndex first = cases->Model()->index(0, naim);
+  view->setCurrentIndex(first);
+  view->edit(first);
+  auto* list = view->viewport()->findChild<QComboBox*>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+  EXPECT_EQ(names, QStringList({"КС", "ДСП", "СД", "СПС", "АПП"}));
+  EXPECT_EQ(list->currentText(), QStringLiteral("КС"));
+
+  // Choosing "СД" stores its key 3 in the register and the cell shows the name.
+  list->setCurrentIndex(list->findText(QStringLiteral("СД")));
+  emit list->activated(list->currentIndex());
+  QApplication::processEvents();
+  EXPECT_EQ(cases->Model()->index(0, naim).data().toString(), QStringLiteral("СД"));
+  const int64_t caseId = cases->Model()->FieldValue(0, "ID").AsInt();
+  fb::Connection db;
+  db.SetDatabaseName(reg.Path());
+  db.Open();
+  fb::Transaction read(db, fb::TransactionKind::Read);
+  fb::Query stored(read, "select type_h from medp where id=:id");
+  stored.SetParam("id", caseId);
+  stored.Open();
+  EXPECT_EQ(stored.FieldByName("TYPE_H").AsText(), "3");
+
+  // Sorting by the title: by the names shown, not by the keys behind them.
+  cases->ClickTitle(naim);
+  EXPECT_EQ(Column(cases, naim), QStringList({"АПП", "ДСП", "СД"}));  // by key: ДСП 2, СД 3, АПП 5
+  cases->ClickTitle(naim);
+  EXPECT_EQ(Column(cases, naim), QStringList({"СД", "ДСП", "АПП"}));
 }
 
 TEST_F(MainWindow, AFailingPersonQueryShowsTheDatabaseErrorAndTheWindowGoesOn) {
