@@ -163,7 +163,6 @@ void TfmMain::BuildTfomsPage(QWidget* page) {
     return std::nullopt;
   });
   dbGridEhDetail_ = new DbGrid("DBGridEhdetail", TfomsDetailColumns());
-  dbGridEhDetail_->setMinimumHeight(110);
   dbGridEh3_->SetDetailPanel(dbGridEhDetail_);
 
   auto* split = new QSplitter(Qt::Vertical, page);
@@ -208,7 +207,6 @@ void TfmMain::BuildSmoPage(QWidget* page) {
     return std::nullopt;
   });
   dbGridEhDetail1_ = new DbGrid("DBGridEhdetail1", SmoDetailColumns());
-  dbGridEhDetail1_->setMinimumHeight(110);
   dbGridEh4_->SetDetailPanel(dbGridEhDetail1_);
 
   auto* split = new QSplitter(Qt::Vertical, page);

@@ -427,6 +427,57 @@ TEST_F(MainWindow, RowDetailOfATfomsCaseListsItsFoundServices) {
   EXPECT_EQ(detail->Model()->index(0, 6).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
+// At the window's first size, opening a case's detail panel keeps the case row and the footer
+// sums in view; the panel shows its titles and its rows, up to five, for which the person grid
+// above gives room when the case grid has too little.
+TEST_F(MainWindow, DetailPanelKeepsTheCaseRowAndTheFooterInView) {
+  Fill([&](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    const int p = f.AddTfomsPerson("Морозов", "Дмитрий", "Сергеевич", Date::FromYmd(1965, 3, 3), kYear, 9);
+    for (int c = 0; c < 6; ++c) {
+      const int caseId = f.AddCase(p, kYear, 9, 77700 + c, true);
+      fb::Query add(
+          f.Transaction(),
+          "insert into findeduslug (medp_id, vidpom, startd, finish, diag, cost, cost_tfoms, lpu_id, "
+          "selected) values (:id, '1', '2013-09-01', '2013-09-05', 'S72.0', 100, 120, 1, 1)");
+      add.SetParam("id", caseId);
+      for (int s = 0; s < (c == 5 ? 8 : 3); ++s) add.Execute();
+    }
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ASSERT_EQ(window->size(), QSize(941, 544));
+  DbGrid* cases = Grid("DBGridEh3");
+  ASSERT_EQ(cases->RowCount(), 6);
+  auto* footer = cases->findChild<QWidget*>("footer");
+  ASSERT_NE(footer, nullptr);
+  DbGrid* detail = Grid("DBGridEhdetail");
+  for (int row : {0, 5}) {
+    SCOPED_TRACE(row);
+    cases->ShowDetail(row);
+    QApplication::processEvents();
+    ASSERT_EQ(detail->RowCount(), row == 5 ? 8 : 3);
+    QTableView* view = cases->View();
+    const QRect cell = view->visualRect(cases->Model()->index(row, 1));
+    EXPECT_TRUE(view->viewport()->rect().contains(cell))
+        << "row " << cell.y() << "+" << cell.height() << " in " << view->viewport()->height();
+    EXPECT_EQ(cell.height(), view->verticalHeader()->defaultSectionSize());
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_GE(footer->height(), footer->sizeHint().height());
+    const QRect footerRect(footer->mapTo(cases, QPoint(0, 0)), footer->size());
+    const QRect detailRect(detail->mapTo(cases, QPoint(0, 0)), detail->size());
+    EXPECT_TRUE(cases->rect().contains(footerRect));
+    EXPECT_FALSE(footerRect.intersects(detailRect));
+    EXPECT_TRUE(detail->isVisible());
+    QTableView* detailView = detail->View();
+    const QRect last = detailView->visualRect(detail->Model()->index(row == 5 ? 4 : 2, 0));
+    EXPECT_TRUE(detailView->viewport()->rect().contains(last))
+        << last.y() << " in " << detailView->viewport()->height();
+    EXPECT_TRUE(cases->rect().contains(detailRect));
+    EXPECT_GE(Grid("DBGridEh1")->height(), Grid("DBGridEh1")->minimumSizeHint().height());
+    cases->HideDetail();
+  }
+}
+
 TEST_F(MainWindow, SmoFile1ButtonAsksForPageZeroOfTheExportDialogAndCancelWritesNothing) {
   Fill([](RegisterFiller& f) {
     f.AddReferences(kYear);
