@@ -261,7 +261,7 @@ void TfmMain::BuildMenus() {
 void TfmMain::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("RzStatusBar1");
-  bar->setFixedHeight(22);
+  bar->setFixedHeight(19);
   panelV_ = new QLabel(bar);
   panelV_->setObjectName("panelV");
   panelV_->setFixedWidth(137);

@@ -143,6 +143,9 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
             QStringLiteral("Получить файл для СМО\n(fss_mmyy.dbf)"));
   EXPECT_EQ(Child<QWidget>("DBTree")->width(), 121);
+  EXPECT_EQ(Child<QWidget>("RzStatusBar1")->height(), 19);
+  EXPECT_EQ(Child<QWidget>("panelV")->width(), 137);
+  EXPECT_EQ(Child<QWidget>("statPr")->width(), 370);
   EXPECT_TRUE(Child<QLabel>("panelV")->text().startsWith(QStringLiteral("v.")));
   EXPECT_TRUE(Child<QLabel>("panelV")->text().contains(QStringLiteral(" от ")));
   EXPECT_EQ(Child<QLabel>("spDBPath")->text().toStdString(), reg.Path());
