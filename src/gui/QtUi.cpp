@@ -89,8 +89,18 @@ void QtUi::SetToolPanelEnabled(bool enabled) {
   if (windows_.setToolPanelEnabled) windows_.setToolPanelEnabled(enabled);
 }
 
-void QtUi::SetProgress(int position, int max) {
-  if (windows_.setProgress) windows_.setProgress(position, max);
+void QtUi::ProgressStart(int maximum) {
+  progressMaximum_ = maximum;
+  ProgressStep(0);
+}
+
+void QtUi::ProgressStep(int position) {
+  if (windows_.setProgress) windows_.setProgress(position, progressMaximum_);
+}
+
+void QtUi::ProgressDone() {
+  progressMaximum_ = 0;
+  ProgressStep(0);
 }
 
 void QtUi::ProcessEvents() { QCoreApplication::processEvents(); }

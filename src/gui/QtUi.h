@@ -35,12 +35,15 @@ class QtUi : public Ui {
   bool EditPeriod(std::string& from, std::string& to) override;
   void ShowErrorList(const std::vector<std::string>& lines) override;
   void SetToolPanelEnabled(bool enabled) override;
-  void SetProgress(int position, int max) override;
+  void ProgressStart(int maximum) override;
+  void ProgressStep(int position) override;
+  void ProgressDone() override;
   void ProcessEvents() override;
   void OpenDocument(const std::string& path) override;
 
  private:
   Windows windows_;
+  int progressMaximum_ = 0;
 };
 
 // "Caption (pattern)|pattern|..." as the system writes open-dialog filters, in Qt's form
