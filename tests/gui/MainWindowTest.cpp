@@ -265,8 +265,7 @@ bool Handled(const QAction* action) {
 }
 
 // A button or menu item the user can press always runs something: a command that is not built
-// yet is disabled, never a click that does nothing. Printing is not built: N7 and N8 stay
-// disabled even when the person list would enable them.
+// yet is disabled, never a click that does nothing. The printing items follow the person list.
 TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
   Fill([](RegisterFiller& f) {
     f.AddReferences(kYear);
@@ -294,10 +293,12 @@ TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
     }
     EXPECT_TRUE(idle.isEmpty()) << idle.join(' ').toStdString();
     // The commands built so far can be used.
-    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10"})
+    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10", "N7", "N8"})
       EXPECT_TRUE(built.contains(name)) << name.toStdString();
     EXPECT_TRUE(Child<QToolButton>("RzBitBtn1")->isEnabled());
     EXPECT_TRUE(Child<QAction>("N2")->isEnabled());
+    EXPECT_TRUE(Child<QAction>("N7")->isEnabled());
+    EXPECT_TRUE(Child<QAction>("N8")->isEnabled());
     window.reset();
     dm.reset();
   }
