@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/MarkedPersons.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/LibreOfficeCsv.h"
 #include "fixtures/RegisterFiller.h"
 #include "fixtures/TestDataModule.h"
@@ -18,11 +18,6 @@ namespace fssreg::reports {
 namespace {
 
 using test::ReadWithOpenpyxl;
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string BuiltTemplate() { return (test::BinDir() / "templates" / kRegisterTemplate).string(); }
 
@@ -76,7 +71,7 @@ TEST_F(PrintRegisterTest, CasesOfThePeriodNumberedInTreatmentOrderThenTheTotal) 
   filler_.Commit();
   Sql("update medp set fss_upload='2013-09-01', smo_upload='2013-08-15' where id=" + std::to_string(early));
   Sql("update medp set type_h='6' where id=" + std::to_string(kind6));
-  const std::string templateBytes = Bytes(BuiltTemplate());
+  const std::string templateBytes = test::ReadBytes(BuiltTemplate());
 
   const auto result = RunPrintRegister(dm(), ui(), Input({ivanov, petrov}, 2013, 7));
 
@@ -85,7 +80,7 @@ TEST_F(PrintRegisterTest, CasesOfThePeriodNumberedInTreatmentOrderThenTheTotal) 
   EXPECT_EQ(result.files, std::vector<std::string>{out_.File("register.xlsx")});
   EXPECT_TRUE(ui().messages.empty());
   EXPECT_TRUE(ui().openedDocuments.empty());
-  EXPECT_EQ(Bytes(BuiltTemplate()), templateBytes);
+  EXPECT_EQ(test::ReadBytes(BuiltTemplate()), templateBytes);
 
   const auto book = ReadWithOpenpyxl(out_.File("register.xlsx"));
   const struct {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestPaths.h"
 #include "fixtures/WorkbookReader.h"
 #include "reports/ReportError.h"
@@ -19,11 +19,6 @@ using test::TempDir;
 
 std::string RegisterTemplate() { return (test::BinDir() / "templates" / "t2.xltx").string(); }
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The files of a folder, by name.
 std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
   std::vector<std::string> names;
@@ -34,7 +29,7 @@ std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
 
 TEST(Workbook, ValuesReadBackAsASpreadsheetHoldsThem) {
   TempDir dir;
-  const std::string templateBytes = Bytes(RegisterTemplate());
+  const std::string templateBytes = test::ReadBytes(RegisterTemplate());
   auto book = Workbook::FromTemplate(RegisterTemplate());
   Worksheet& sheet = book.Sheet();
   sheet.SetNumber(5, 1, 1);
@@ -47,7 +42,7 @@ TEST(Workbook, ValuesReadBackAsASpreadsheetHoldsThem) {
   sheet.SetFormulaR1C1(7, 9, "=SUM(R[-2]C:R[-1]C)");
   book.Save(dir.File("out.xlsx"));
 
-  EXPECT_EQ(Bytes(RegisterTemplate()), templateBytes);
+  EXPECT_EQ(test::ReadBytes(RegisterTemplate()), templateBytes);
   const auto read = ReadWithOpenpyxl(dir.File("out.xlsx"));
   const struct {
     const char* cell;
