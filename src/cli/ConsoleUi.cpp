@@ -1,5 +1,6 @@
 #include "cli/ConsoleUi.h"
 
+#include "core/StopRequest.h"
 #include "util/Text.h"
 
 namespace fssreg::cli {
@@ -43,6 +44,8 @@ void ConsoleUi::ShowErrorList(const std::vector<std::string>& lines) {
   out_ << "Обнаружены некорректные записи:\n";
   for (const auto& l : lines) out_ << l << "\n";
 }
+
+void ConsoleUi::ProcessEvents() { ThrowIfStopRequested(); }
 
 void ConsoleUi::OpenDocument(const std::string& path) { out_ << "Отчёт: " << path << "\n"; }
 

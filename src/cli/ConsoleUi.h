@@ -12,11 +12,11 @@ class ConsoleUi : public Ui {
  public:
   explicit ConsoleUi(std::ostream& out = std::cout) : out_(out) {}
 
-  bool answerYes = false;           // --yes
-  ExportParams exportParams;        // filled by the command before it runs the workflow
-  std::string periodFrom, periodTo; // likewise
+  bool answerYes = false;                 // --yes
+  ExportParams exportParams;              // filled by the command before it runs the workflow
+  std::string periodFrom, periodTo;       // likewise
   std::optional<std::string> fileToOpen;  // the file an open dialog "chooses"
-  bool errorShown = false;          // an error message was shown (exit code 1)
+  bool errorShown = false;                // an error message was shown (exit code 1)
 
   void Message(MessageIcon icon, const std::string& title, const std::string& text) override;
   bool AskOkCancel(const std::string& title, const std::string& text) override;
@@ -27,7 +27,8 @@ class ConsoleUi : public Ui {
   void ShowErrorList(const std::vector<std::string>& lines) override;
   void SetToolPanelEnabled(bool) override {}
   void SetProgress(int, int) override {}
-  void ProcessEvents() override {}
+  // The cancellation point of long work: raises Interrupted once a stop was requested.
+  void ProcessEvents() override;
   void OpenDocument(const std::string& path) override;
 
  private:

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "core/StopRequest.h"
 #include "gui/GuiText.h"
 #include "gui/TfmErr.h"
 #include "gui/TfmExport.h"
@@ -93,7 +94,10 @@ void QtUi::SetProgress(int position, int max) {
   if (windows_.setProgress) windows_.setProgress(position, max);
 }
 
-void QtUi::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtUi::ProcessEvents() {
+  QCoreApplication::processEvents();
+  ThrowIfStopRequested();
+}
 
 void QtUi::OpenDocument(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))); }
 

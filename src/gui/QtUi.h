@@ -36,6 +36,8 @@ class QtUi : public Ui {
   void ShowErrorList(const std::vector<std::string>& lines) override;
   void SetToolPanelEnabled(bool enabled) override;
   void SetProgress(int position, int max) override;
+  // Lets the window repaint; the cancellation point of long work: raises Interrupted once a stop
+  // was requested.
   void ProcessEvents() override;
   void OpenDocument(const std::string& path) override;
 

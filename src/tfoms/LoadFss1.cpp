@@ -69,10 +69,7 @@ class ToolPanelOff {
     ui_.SetToolPanelEnabled(false);
     ui_.ProcessEvents();
   }
-  ~ToolPanelOff() {
-    ui_.SetToolPanelEnabled(true);
-    ui_.ProcessEvents();
-  }
+  ~ToolPanelOff() { ui_.SetToolPanelEnabled(true); }
   ToolPanelOff(const ToolPanelOff&) = delete;
   ToolPanelOff& operator=(const ToolPanelOff&) = delete;
 
