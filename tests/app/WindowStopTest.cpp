@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "fixtures/ChildProcess.h"
+#include "fixtures/TestPaths.h"
+#include "fixtures/TestProgramDir.h"
+
+namespace fssreg {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Whether process `pid` has the file `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::weakly_canonical(path);
+  try {
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+      std::error_code ec;
+      if (fs::read_symlink(fd.path(), ec) == file) return true;
+    }
+  } catch (const fs::filesystem_error&) {
+    // The process ended, or closed a file while its files were listed.
+  }
+  return false;
+}
+
+// The desktop program on a virtual X server of its own, as a user's session runs it.
+class WindowStop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb"))
+      GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it): not tested";
+    // -displayfd: the server picks a free display and writes its number when it is ready.
+    xserver_ = std::make_unique<test::ChildProcess>(
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    ASSERT_TRUE(xserver_->WaitForOutput("\n", 30s)) << xserver_->Output();
+    display_ = ":" + xserver_->Output().substr(0, xserver_->Output().find('\n'));
+  }
+
+  // Starts fssreg on `home` and waits until it has connected its register.
+  std::unique_ptr<test::ChildProcess> StartWindow(const test::TestProgramDir& home) {
+    auto window = std::make_unique<test::ChildProcess>(
+        (test::BinDir() / "fssreg").string(), std::vector<std::string>{"--home", home.Path()},
+        test::ChildProcess::Environment{.set = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"}});
+    EXPECT_TRUE(test::WaitUntil([&] { return HasOpen(window->Pid(), home.RegisterPath()); }, 30s))
+        << window->Output();
+    return window;
+  }
+
+  // Waits for the window to end; how long it took, or a failure when it is still running after 10 s.
+  static Clock::duration TimeToEnd(test::ChildProcess& window, std::optional<int>& exitCode) {
+    const Clock::time_point from = Clock::now();
+    exitCode = window.WaitFor(10s);
+    EXPECT_TRUE(exitCode.has_value()) << "still running 10 s later\n" << window.Output();
+    return Clock::now() - from;
+  }
+
+  std::unique_ptr<test::ChildProcess> xserver_;
+  std::string display_;
+};
+
+// A session's stop ends the program as closing its window does.
+TEST_F(WindowStop, EachStopSignalEndsTheWindowWithinFiveSeconds) {
+  const test::TestProgramDir home;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    auto window = StartWindow(home);
+    window->Signal(signal);
+    std::optional<int> exitCode;
+    EXPECT_LT(TimeToEnd(*window, exitCode), 5s);
+    EXPECT_EQ(exitCode, 0) << window->Output();
+  }
+}
+
+// A modal message box waiting for the user (here the start-up's unknown insurer) ends as well.
+TEST_F(WindowStop, SigtermEndsTheWindowWaitingInAMessageBox) {
+  const test::TestProgramDir home("SMO_9999");
+  auto window = StartWindow(home);
+  window->Signal(SIGTERM);
+  std::optional<int> exitCode;
+  EXPECT_LT(TimeToEnd(*window, exitCode), 5s);
+  EXPECT_EQ(exitCode, 1) << window->Output();
+}
+
+// When the X server goes away the program ends, and it leaves no engine behind
+// that keeps other programs waiting: the command line answers at once.
+TEST_F(WindowStop, LosingTheXServerEndsTheWindowAndFreesTheEngine) {
+  const test::TestProgramDir home;
+  auto window = StartWindow(home);
+  xserver_->Signal(SIGKILL);
+  std::optional<int> exitCode;
+  EXPECT_LT(TimeToEnd(*window, exitCode), 5s);
+
+  const test::TestProgramDir other;
+  test::ChildProcess periods((test::BinDir() / "fssreg-cli").string(), {"--home", other.Path(), "periods"});
+  const Clock::time_point from = Clock::now();
+  EXPECT_EQ(periods.WaitFor(10s), 0) << periods.Output();
+  EXPECT_LT(Clock::now() - from, 3s);
+}
+
+}  // namespace
+}  // namespace fssreg
