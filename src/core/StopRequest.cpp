@@ -1,6 +1,7 @@
 #include "core/StopRequest.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #ifndef _WIN32
@@ -16,21 +17,36 @@ std::atomic<int> wakeFd{-1};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the signal handler may only touch lock-free atomics");
 
-extern "C" void OnStopSignal(int) {
-  RequestStop();
-  const int fd = wakeFd.load();
-  if (fd >= 0) {
 #ifndef _WIN32
+// How long the program may take to end after a stop request before it is ended
+// there and then: work that does not reach its cancellation point in time (a
+// long statement, a wait for a lock the engine cannot get) must not keep a
+// session from ending. The database stays whole: what the process had not
+// committed is rolled back by the next program that opens it.
+constexpr unsigned kGraceSeconds = 4;
+
+extern "C" void OnGraceOver(int) {
+  static const char kText[] = "Прервано\n";
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, kText, sizeof kText - 1);
+  _exit(1);
+}
+#endif
+
+extern "C" void OnStopSignal(int) {
+  [[maybe_unused]] const bool first = !stopRequested.exchange(true);
+#ifndef _WIN32
+  const int savedErrno = errno;
+  if (first) alarm(kGraceSeconds);
+  if (const int fd = wakeFd.load(); fd >= 0) {
     const char byte = 1;
     // Nothing to do when the pipe is full: a wake-up is already waiting.
     [[maybe_unused]] const auto written = write(fd, &byte, 1);
-#endif
   }
+  errno = savedErrno;
+#endif
 }
 
 }  // namespace
-
-void RequestStop() { stopRequested.store(true); }
 
 bool StopRequested() { return stopRequested.load(); }
 
@@ -50,6 +66,8 @@ void InstallStopSignals(int fd) {
   // Calls interrupted by the signal go on: the request is noticed where the work looks for it.
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  action.sa_handler = OnGraceOver;
+  sigaction(SIGALRM, &action, nullptr);
 #endif
 }
 

@@ -15,8 +15,7 @@ struct Interrupted : std::runtime_error {
   Interrupted() : std::runtime_error("Прервано") {}
 };
 
-// Records a stop request. Async-signal-safe.
-void RequestStop();
+// Whether a stop was requested.
 bool StopRequested();
 
 // Raises Interrupted when a stop was requested, unless an error is already
@@ -25,7 +24,10 @@ void ThrowIfStopRequested();
 
 // Makes SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process
 // at once. When `wakeFd` is not negative each such signal also writes one byte
-// to it (a self-pipe for an event loop to watch). Call once, at the start of main().
+// to it (a self-pipe for an event loop to watch). A process still running 4
+// seconds after the first request (stuck where no cancellation point is
+// reached) is ended there, with status 1 and "Прервано" on standard error; the
+// program then uses SIGALRM for nothing else. Call once, at the start of main().
 void InstallStopSignals(int wakeFd = -1);
 
 }  // namespace fssreg

@@ -10,6 +10,9 @@
 #include <random>
 #include <system_error>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace fssreg::fb {
 
@@ -88,11 +91,20 @@ std::string UniqueSuffix() {
   return std::to_string(random());
 }
 
-fs::path UserCacheDir() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return fs::path(xdg) / "fssreg";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "fssreg";
-  return fs::temp_directory_path() / "fssreg";
+#ifndef _WIN32
+// Where a root may be made: the user's cache folder, else a folder of the user's own in the temporary folder.
+std::vector<fs::path> CacheDirs() {
+  std::vector<fs::path> dirs;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    dirs.push_back(fs::path(xdg) / "fssreg");
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    dirs.push_back(fs::path(home) / ".cache" / "fssreg");
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (!ec) dirs.push_back(temp / ("fssreg-" + std::to_string(getuid())));
+  return dirs;
 }
+#endif
 
 }  // namespace
 
@@ -104,10 +116,10 @@ fs::path MakeSharedEngineRoot(const fs::path& base, const fs::path& cacheDir) {
   const fs::path root = cacheDir / name;
   if (ReadFile(root / "firebird.conf") == conf) return root;
 
-  // Made under a name of its own and renamed when complete: a process that
-  // finds the root finds it whole. When another process renamed first, its root is taken.
   // A root left damaged (its firebird.conf differs) is made again.
   if (fs::exists(root) && ReadFile(root / "firebird.conf") != conf) fs::remove_all(root);
+  // Made under a name of its own and renamed when complete: a process that
+  // finds the root finds it whole. When another process renamed first, its root is taken.
   fs::create_directories(cacheDir);
   const fs::path building = cacheDir / (std::string(name) + ".new" + UniqueSuffix());
   try {
@@ -143,14 +155,17 @@ std::string UseSharedEngineRoot() {
   if (named && *named && IsSharedEngineRoot(named)) return named;
   const fs::path base = named && *named ? fs::path(named) : fs::path(kInstalledRoot);
   if (base.empty() || !fs::is_directory(base)) return {};
-  try {
-    const std::string root = MakeSharedEngineRoot(base, UserCacheDir()).string();
-    setenv("FIREBIRD", root.c_str(), 1);
-    return root;
-  } catch (const std::exception&) {
-    // No root could be made: the engine keeps its default mode.
-    return {};
+  for (const fs::path& cacheDir : CacheDirs()) {
+    try {
+      const std::string root = MakeSharedEngineRoot(base, cacheDir).string();
+      setenv("FIREBIRD", root.c_str(), 1);
+      return root;
+    } catch (const std::exception&) {
+      // A folder that cannot be written: the next one.
+    }
   }
+  // No root could be made: the engine keeps its default mode.
+  return {};
 #endif
 }
 

@@ -83,6 +83,30 @@ std::vector<int64_t> ErrorCodes(const intptr_t* status) {
   return codes;
 }
 
+// The client takes SIGINT and SIGTERM for itself at its first attachment
+// attempt. An attempt that no provider serves makes it do so at once, without
+// loading the engine or waiting for any lock; the process's own handling is put
+// back, so it is in place while the first real attachment runs (which may wait
+// for the engine's machine-wide init lock).
+void TakeSignalsBack(Firebird::IMaster* master) {
+  const SignalsKept kept;
+  Firebird::ThrowStatusWrapper st(master->getStatus());
+  Firebird::IProvider* dispatcher = master->getDispatcher();
+  Firebird::IXpbBuilder* dpb = nullptr;
+  try {
+    dpb = master->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_config, "Providers = none");
+    Firebird::IAttachment* none =
+        dispatcher->attachDatabase(&st, "", dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    if (none) none->detach(&st);
+  } catch (const Firebird::FbException&) {
+    // "unavailable database": what the attempt is for.
+  }
+  if (dpb) dpb->dispose();
+  dispatcher->release();
+  st.dispose();
+}
+
 }  // namespace
 
 Firebird::IMaster* Master() {
@@ -90,6 +114,7 @@ Firebird::IMaster* Master() {
     UseSystemFileNameEncoding();
     UseSharedEngineRoot();
     Firebird::IMaster* loaded = Firebird::fb_get_master_interface();
+    TakeSignalsBack(loaded);
     clientLoaded = true;
     return loaded;
   }();

@@ -11,17 +11,18 @@
 namespace fssreg::fb {
 
 // The client's master interface. The first call names the shared engine root
-// (fb/EngineRoot.h) before the client library reads its configuration.
+// (fb/EngineRoot.h) before the client library reads its configuration, and
+// keeps the process's handling of SIGINT and SIGTERM, which the client would
+// take for itself (and swallow) at its first attachment attempt.
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
 Firebird::IProvider* Provider();
 
 // Attaches to the database `name` (or creates it) through the provider; raises
-// Firebird::FbException as the provider does. The client takes SIGINT and
-// SIGTERM for itself at its first attachment and swallows them; what the
-// process had set for them is put back, so that a stop request of the session
-// reaches the program. After the first attachment the engine is shut down by an
-// exit handler that runs before the engine's own (see ShutdownEngine).
+// Firebird::FbException as the provider does. The process's handling of SIGINT
+// and SIGTERM is kept across the call as well. After the first attachment the
+// engine is shut down by an exit handler that runs before the engine's own (see
+// ShutdownEngine).
 enum class AttachMode { Open, Create };
 Firebird::IAttachment* Attach(const std::string& name, const std::vector<unsigned char>& dpb,
                               AttachMode mode);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,21 +26,6 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Whether process `pid` has the file `path` open.
-bool HasOpen(pid_t pid, const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path file = fs::weakly_canonical(path);
-  try {
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-      std::error_code ec;
-      if (fs::read_symlink(fd.path(), ec) == file) return true;
-    }
-  } catch (const fs::filesystem_error&) {
-    // The process ended, or closed a file while its files were listed.
-  }
-  return false;
-}
-
 // The desktop program on a virtual X server of its own, as a user's session runs it.
 class WindowStop : public ::testing::Test {
  protected:
@@ -61,7 +45,7 @@ class WindowStop : public ::testing::Test {
     auto window = std::make_unique<test::ChildProcess>(
         (test::BinDir() / "fssreg").string(), std::vector<std::string>{"--home", home.Path()},
         test::ChildProcess::Environment{.set = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"}});
-    EXPECT_TRUE(test::WaitUntil([&] { return HasOpen(window->Pid(), home.RegisterPath()); }, 30s))
+    EXPECT_TRUE(test::WaitUntil([&] { return window->HasOpen(home.RegisterPath()); }, 30s))
         << window->Output();
     return window;
   }

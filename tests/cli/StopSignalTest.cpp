@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -7,6 +10,7 @@
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Fss1Workspace.h"
 #include "fixtures/TestPaths.h"
+#include "fixtures/TestProgramDir.h"
 
 namespace fssreg {
 namespace {
@@ -47,6 +51,28 @@ TEST_P(LoadFss1Stop, EndsWithinFiveSecondsKeepingWholePersons) {
   EXPECT_LT(persons, kCases);
   EXPECT_EQ(test::CountOn(reg, kOrphans), 0);
   EXPECT_EQ(test::CountOn(reg, "select count(*) from medp"), persons);
+}
+
+// A command stuck where no cancellation point comes still ends within 5
+// seconds. Here the engine waits for its machine-wide init lock, which another
+// process holds (as an engine left spinning in its exit handlers once did).
+TEST(StopSignal, ACommandStuckInTheEngineEndsWithinFiveSeconds) {
+  const test::TestProgramDir home;
+  const test::TempDir lockDir;  // the engine's lock folder for this command alone
+  const std::string initLock = lockDir.File("fb_init");
+  const int held = open(initLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  test::ChildProcess periods((test::BinDir() / "fssreg-cli").string(), {"--home", home.Path(), "periods"},
+                             {.set = {"FIREBIRD_LOCK=" + lockDir.Path().string()}});
+  ASSERT_TRUE(test::WaitUntil([&] { return periods.HasOpen(initLock); }, 30s)) << periods.Output();
+
+  periods.Signal(SIGTERM);
+  const Clock::time_point signalled = Clock::now();
+  const std::optional<int> exitCode = periods.WaitFor(10s);
+  EXPECT_LT(Clock::now() - signalled, 5s);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_NE(periods.Output().find("Прервано"), std::string::npos) << periods.Output();
+  close(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LoadFss1Stop, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
