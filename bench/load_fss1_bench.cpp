@@ -126,10 +126,7 @@ double RunFloor(Setup& setup) {
   fb::Transaction write(db, fb::TransactionKind::Write);
   fb::StoredProc enter(write, "ENTER_FSS_INS");
   fb::StoredProc medp(write, "LOAD_MEDP");
-  fb::Query getNpp(write,
-                   "select e.id from enter_fss e\n"
-                   "where e.fam=:fam and e.im=:im and e.ot=:ot and \n"
-                   "      e.dr=:dr and e.data_ns=:data_ns");
+  fb::Query getNpp(write, kGetNppSql);
   const Date ds = Date::FromYmd(2013, 3, 1);
   const Date dl = Date::FromYmd(2013, 3, 5);
   const Date dudl = Date::FromYmd(2005, 6, 7);
@@ -179,11 +176,10 @@ double RunFloor(Setup& setup) {
 double RunLoad(Setup& setup) {
   setup.FreshRegister();
   test::ScriptedUi ui;
-  ui.fileToOpen = setup.xmlPath;
   TDM dm;
   if (!StartUp(dm, setup.home.Path().string(), ui)) return -1;
   const Clock::time_point start = Clock::now();
-  const bool loaded = LoadFss1(dm, ui);
+  const bool loaded = RunLoadFss1(dm, ui, {setup.xmlPath}).outcome == Outcome::Done;
   const double seconds = Seconds(start);
   return loaded ? seconds : -1;
 }

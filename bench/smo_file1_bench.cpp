@@ -3,12 +3,10 @@
 // register. The marks are cleared between runs, outside the measured time.
 #include <benchmark/benchmark.h>
 
-#include "fb/Connection.h"
+#include "core/TDM.h"
 #include "fb/Query.h"
-#include "fb/Transaction.h"
-#include "fixtures/ScriptedUi.h"
-#include "fixtures/TestRegister.h"
-#include "tfoms/SmoFile1Export.h"
+#include "fixtures/TestDataModule.h"
+#include "tfoms/ExportSmo1.h"
 
 using namespace fssreg;
 
@@ -17,33 +15,29 @@ namespace {
 constexpr int kPersons = 10000;
 
 void BM_ExportSmoFile1(benchmark::State& state) {
-  test::TestRegister reg;
+  test::TestDataModule module;
+  TDM& dm = module.dm;
   test::TempDir out;
-  fb::Connection db;
-  db.SetDatabaseName(reg.Path());
-  db.Open();
-  fb::Transaction read(db, fb::TransactionKind::Read);
-  fb::Transaction write(db, fb::TransactionKind::Write);
   {
     fb::Query insert(
-        write,
+        dm.FSS_t_write,
         "insert into enter_fss (fam, im, ot, dr, d_ins, data_ns, months, years)"
         " values (:fam, 'Пётр', 'Сергеевич', '1970-03-05', '2013-07-01', '2013-06-20', 7, 2013)");
     for (int i = 0; i < kPersons; ++i) {
       insert.SetParam("fam", "Иванов" + std::to_string(i));
       insert.Execute();
     }
-    write.Commit();
+    dm.FSS_t_write.Commit();
   }
-  fb::Query unmark(write, "update enter_fss set upload=0");
-  test::ScriptedUi ui;
+  fb::Query unmark(dm.FSS_t_write, "update enter_fss set upload=0");
+  module.ui.defaultAnswer = true;  // each run replaces the file of the run before
   for (auto _ : state) {
     state.PauseTiming();
     unmark.Execute();
-    write.Commit();
+    dm.FSS_t_write.Commit();
     state.ResumeTiming();
-    if (!SmoFile1Export(read, write, ui).Run(out.Path().string(), 7, 2013))
-      state.SkipWithError(ui.LastMessage().text.c_str());
+    const WorkflowResult result = RunExportSmo1(dm, module.ui, {out.Path().string(), 7, 2013});
+    if (result.outcome != Outcome::Done) state.SkipWithError(result.message->text.c_str());
   }
   state.SetItemsProcessed(state.iterations() * kPersons);
 }

@@ -8,6 +8,7 @@
 #include "fb/DbError.h"
 #include "fb/ScriptRunner.h"
 #include "fb/Transaction.h"
+#include "fb/WriteUnit.h"
 
 namespace fssreg {
 namespace {
@@ -42,8 +43,9 @@ std::vector<std::string> CreateRegister(const std::string& path, const std::stri
     fb::Transaction transaction(connection, fb::TransactionKind::Write);
     fb::ScriptRunner runner(transaction);
     for (const auto& script : scripts) {
+      fb::WriteUnit unit(transaction, fb::PendingWork::Commit);
       runner.RunFile(script.string());
-      if (transaction.IsActive()) transaction.Commit();
+      unit.Commit();
       applied.push_back(script.filename().string());
     }
   } catch (...) {
@@ -57,6 +59,16 @@ std::vector<std::string> CreateRegister(const std::string& path, const std::stri
   }
   connection.Close();
   return applied;
+}
+
+WorkflowResult RunCreateRegister(const CreateRegisterInput& input) {
+  std::error_code ec;
+  if (std::filesystem::exists(input.path, ec))
+    return WorkflowResult::Refused("Файл \"" + input.path +
+                                   "\" уже существует: реестр создаётся только в новом файле");
+  WorkflowResult result = WorkflowResult::Done("Register database created: " + input.path);
+  result.files = CreateRegister(input.path, input.scriptsDir);
+  return result;
 }
 
 }  // namespace fssreg

@@ -19,19 +19,6 @@
 using namespace fssreg;
 using namespace fssreg::gui;
 
-namespace {
-
-std::vector<std::pair<int, std::string>> MonthList(fb::Query& months) {
-  std::vector<std::pair<int, std::string>> list;
-  if (!months.IsOpen()) return list;
-  const int id = months.FieldIndex("ID"), name = months.FieldIndex("NAME");
-  for (int r = 0; r < months.RecordCount(); ++r)
-    list.emplace_back(static_cast<int>(months.Cell(r, id).AsInt()), months.Cell(r, name).AsText());
-  return list;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   Application app(argc, argv);
   // Destroyed after the data module, before the application object: the engine is shut down here.
@@ -52,7 +39,7 @@ int main(int argc, char** argv) {
   auto* fmErr = new TfmErr(fmMain.get());
   auto* fmExport = new TfmExport(fmMain.get());
   auto* fmPeriod = new TfmPeriod(fmMain.get());
-  RunCommand([&] { fmExport->SetMonths(MonthList(dm.MONTHS)); });
+  RunCommand([&] { fmExport->SetMonths(dm.MonthList()); });
   TfmMain* window = fmMain.get();
   ui.SetWindows({.main = window,
                  .fmErr = fmErr,

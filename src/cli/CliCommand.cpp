@@ -9,6 +9,11 @@ std::vector<CliCommand>& CliCommands() {
   return commands;
 }
 
+int Report(CliContext& ctx, const WorkflowResult& result) {
+  ShowResult(ctx.ui, result);
+  return ExitStatus(result.outcome);
+}
+
 std::optional<std::string> CliArgs::Option(const std::string& name) {
   auto it = std::find(args_.begin(), args_.end(), name);
   if (it == args_.end()) return std::nullopt;

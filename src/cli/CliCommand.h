@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/ConsoleUi.h"
+#include "core/WorkflowResult.h"
 
 namespace fssreg::cli {
 
@@ -34,6 +35,11 @@ struct CliCommand {
 
 std::vector<CliCommand>& CliCommands();
 
+// The end of every workflow command: shows the result on the console (the
+// error list, then the message) and returns its exit status (0 done, 1 refused,
+// cancelled or failed).
+int Report(CliContext& ctx, const WorkflowResult& result);
+
 // Registers a command at program start. Each command lives in its own
 // src/cli/*Command.cpp and registers itself with a static CliRegistration.
 struct CliRegistration {
@@ -44,11 +50,12 @@ struct CliRegistration {
 class CliArgs {
  public:
   explicit CliArgs(const std::vector<std::string>& args) : args_(args) {}
-  // The value of "--name VALUE" (removed from the list), or nullopt. Throws UsageError when the value is missing.
+  // The value of "--name VALUE" (removed from the list), or nullopt. Throws UsageError when the value is
+  // missing.
   std::optional<std::string> Option(const std::string& name);
   std::vector<std::string> Options(const std::string& name);  // every occurrence
-  bool Flag(const std::string& name);                          // "--name" present (removed)
-  int IntOption(const std::string& name, int def);             // UsageError when not a number
+  bool Flag(const std::string& name);                         // "--name" present (removed)
+  int IntOption(const std::string& name, int def);            // UsageError when not a number
   // What remains after options were taken; UsageError when an unknown "--x" is left.
   std::vector<std::string> Positional() const;
 

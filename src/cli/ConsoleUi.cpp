@@ -1,5 +1,9 @@
 #include "cli/ConsoleUi.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "core/StopRequest.h"
 #include "util/Text.h"
 
@@ -10,8 +14,7 @@ namespace {
 std::string ConsoleText(const std::string& text) { return ReplaceAll(text, "\n\r", "\n"); }
 }  // namespace
 
-void ConsoleUi::Message(MessageIcon icon, const std::string& title, const std::string& text) {
-  if (icon == MessageIcon::Error) errorShown = true;
+void ConsoleUi::Message(MessageIcon, const std::string& title, const std::string& text) {
   out_ << title << ": " << ConsoleText(text) << "\n";
 }
 
@@ -25,20 +28,11 @@ bool ConsoleUi::AskYesNo(const std::string& title, const std::string& text) {
   return answerYes;
 }
 
-std::optional<std::string> ConsoleUi::OpenFile(const std::string&) { return fileToOpen; }
+std::optional<std::string> ConsoleUi::OpenFile(const std::string&) { return std::nullopt; }
 
-bool ConsoleUi::EditExportParams(ExportParams& params) {
-  const int page = params.page;
-  params = exportParams;
-  params.page = page;
-  return true;
-}
+bool ConsoleUi::EditExportParams(ExportParams&) { return false; }
 
-bool ConsoleUi::EditPeriod(std::string& from, std::string& to) {
-  from = periodFrom;
-  to = periodTo;
-  return true;
-}
+bool ConsoleUi::EditPeriod(std::string&, std::string&) { return false; }
 
 void ConsoleUi::ShowErrorList(const std::vector<std::string>& lines) {
   out_ << "Обнаружены некорректные записи:\n";
@@ -46,6 +40,27 @@ void ConsoleUi::ShowErrorList(const std::vector<std::string>& lines) {
 }
 
 void ConsoleUi::ProcessEvents() { ThrowIfStopRequested(); }
+
+void ConsoleUi::ProgressStart(int maximum) {
+  progressMaximum_ = maximum;
+  progressShown_ = -1;
+  ProgressStep(0);
+}
+
+void ConsoleUi::ProgressStep(int position) {
+  if (progressMaximum_ <= 0 || !isatty(STDERR_FILENO)) return;
+  const int percent = static_cast<int>(100LL * position / progressMaximum_);
+  if (percent == progressShown_) return;
+  progressShown_ = percent;
+  std::fprintf(stderr, "\r%d из %d (%d%%)", position, progressMaximum_, percent);
+  std::fflush(stderr);
+}
+
+void ConsoleUi::ProgressDone() {
+  if (progressShown_ >= 0) std::fputs("\r\033[K", stderr);
+  progressMaximum_ = 0;
+  progressShown_ = -1;
+}
 
 void ConsoleUi::OpenDocument(const std::string& path) { out_ << "Отчёт: " << path << "\n"; }
 

@@ -14,18 +14,12 @@ int Run(CliContext& ctx) {
   CliArgs args(ctx.args);
   const auto positional = args.Positional();
   if (positional.size() != 1) throw UsageError("create-register needs the path of the new database file");
-  const std::string& path = positional[0];
   const std::filesystem::path scripts =
       std::filesystem::path(ExecutablePath("")).parent_path() / "db" / "register";
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    ctx.ui.Message(MessageIcon::Error, kTitleError,
-                   "Файл \"" + path + "\" уже существует: реестр создаётся только в новом файле");
-    return 1;
-  }
-  const auto applied = CreateRegister(path, scripts.string());
-  for (const auto& name : applied) std::cout << "applied " << name << "\n";
-  std::cout << "Register database created: " << path << "\n";
+  const WorkflowResult result = RunCreateRegister({positional[0], scripts.string()});
+  if (result.outcome != Outcome::Done) return Report(ctx, result);
+  for (const auto& name : result.files) std::cout << "applied " << name << "\n";
+  std::cout << result.message->text << "\n";
   return 0;
 }
 

@@ -4,9 +4,7 @@
 #include "cli/CliCommand.h"
 #include "core/StartUp.h"
 #include "core/TDM.h"
-#include "tfoms/ExportDispatcher.h"
-#include "tfoms/SaveSMO1.h"
-#include "tfoms/SmoFile1Export.h"
+#include "tfoms/ExportSmo1.h"
 
 namespace fssreg::cli {
 namespace {
@@ -27,13 +25,7 @@ int Run(CliContext& ctx) {
 
   TDM dm;
   if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
-  ctx.ui.exportParams.dir[0] = *dir;
-  ctx.ui.exportParams.month = month;
-  ctx.ui.exportParams.year = year;
-  ExportDispatcher dispatcher(ctx.ui);
-  dispatcher.SetPageExport(0, SmoFile1Export::PageExport(dm.FSS_t_read, dm.FSS_t_write, ctx.ui));
-  SaveSMO1(dispatcher, ctx.ui);
-  return ctx.ui.errorShown ? 1 : 0;
+  return Report(ctx, RunExportSmo1(dm, ctx.ui, {*dir, month, year}));
 }
 
 CliRegistration registration(

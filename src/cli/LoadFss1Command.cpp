@@ -14,8 +14,7 @@ int Run(CliContext& ctx) {
   if (positional.size() != 1) throw UsageError("load-fss1 needs the FSS file to load");
   TDM dm;
   if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
-  ctx.ui.fileToOpen = positional[0];
-  return LoadFss1(dm, ctx.ui) ? 0 : 1;
+  return Report(ctx, RunLoadFss1(dm, ctx.ui, {positional[0]}));
 }
 
 CliRegistration registration({"load-fss1", "FILE",

@@ -23,8 +23,7 @@ int Run(CliContext& ctx) {
   const Config config(Config::PathIn(ctx.homeDir));
   DbfTable pol, arch, contr;
   InsuredRegister insured(pol, arch, contr);
-  insured.Prepare(config.Polis(), ctx.ui);
-  if (ctx.ui.errorShown) return 1;  // an index could not be attached
+  if (!insured.Prepare(config.Polis(), ctx.ui)) return 1;  // an index could not be attached
   insured.Reopen();
 
   const RegisterQuery query{Capitalised(positional[0]), Capitalised(positional[1]),

@@ -2,7 +2,7 @@
 // FSS.ini, as the main menu's database update does, and ends.
 #include <filesystem>
 
-#include "admin/UpdateDatabase.h"
+#include "admin/UpdateDb.h"
 #include "cli/CliCommand.h"
 #include "core/StartUp.h"
 
@@ -22,8 +22,7 @@ int Run(CliContext& ctx) {
   }
   TDM dm;
   if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
-  ctx.ui.fileToOpen = script.string();
-  return UpdateDatabase(dm, ctx.ui) == UpdateResult::Updated ? 0 : 1;
+  return Report(ctx, RunUpdateDb(dm, ctx.ui, {script.string()}));
 }
 
 CliRegistration registration({"update-db", "SCRIPT",

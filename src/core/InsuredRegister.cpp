@@ -67,7 +67,7 @@ RegisterQuery RegisterQuery::FromFss(const std::string& fam, const std::string& 
   return {name(fam), name(im), name(ot), YmdToDmy(dr)};
 }
 
-void InsuredRegister::Prepare(const std::string& polisDir, Ui& ui) {
+bool InsuredRegister::Prepare(const std::string& polisDir, Ui& ui) {
   contracts_.clear();
   try {
     PrepareTable(pol_, polisDir, kPolisTable, "polisfioy.ntx", "polisfioy");
@@ -75,7 +75,9 @@ void InsuredRegister::Prepare(const std::string& polisDir, Ui& ui) {
     PrepareTable(contr_, pol_.DatabaseName(), kContractTable, "contract.ntx", "contract");
   } catch (const DbfError& e) {
     ui.Message(MessageIcon::Error, kTitleError, e.what());
+    return false;
   }
+  return true;
 }
 
 void InsuredRegister::Reopen() {

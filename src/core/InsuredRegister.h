@@ -52,8 +52,8 @@ class InsuredRegister {
   // each table, each left closed. A failure while attaching an index (a
   // missing file: "Cannot find file %s") is shown through `ui` as an error and
   // skips the rest; a table that cannot be opened now attaches its index at
-  // its first open.
-  void Prepare(const std::string& polisDir, Ui& ui);
+  // its first open. False when a failure was shown.
+  bool Prepare(const std::string& polisDir, Ui& ui);
   // Closes and opens the three tables again (before a load). Raises DbfError.
   // The contracts are read afresh after each opening; while the tables stay
   // open, each contract number is looked up in contract.dbf once.

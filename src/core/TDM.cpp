@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/IdLists.h"
 #include "fb/DbError.h"
+#include "fb/WriteUnit.h"
+#include "util/MessageFormat.h"
 
 namespace fssreg {
 
@@ -28,6 +31,10 @@ void SetLogin(fb::Connection& connection, bool withRole) {
   connection.SetParam("lc_ctype", "WIN1251");
   if (withRole) connection.SetParam("sql_role_name", "");
 }
+
+constexpr const char* kNotRegisterText =
+    "База данных \"%s\" из параметра FSSDb файла FSS.ini не является базой данных реестра. Приложение будет "
+    "закрыто";
 
 void ShowError(Ui& ui, const std::string& text) { ui.Message(MessageIcon::Error, kTitleError, text); }
 
@@ -88,7 +95,11 @@ TDM::TDM()
       SMO(FSS_t_read,
           "select smo_id,name,ogrn from smo\n"
           "order by smo_id"),
-      RecSMO(FSS_t_read, "select s.smo_id,s.fname,s.head,s.buh from smo s where s.smo_id=:smo_id") {
+      RecSMO(FSS_t_read, "select s.smo_id,s.fname,s.head,s.buh from smo s where s.smo_id=:smo_id"),
+      upMedp(FSS_t_write,
+             "update medp\n"
+             " set @@fld_name@=current_date\n"
+             "where id in @@npp@") {
   SetLogin(dbFSS, true);
   SetLogin(stacBase, false);
   SetLogin(polBase, false);
@@ -166,14 +177,24 @@ bool TDM::Start(const std::string& programDir, Ui& ui) {
     Tree.Open();
     Tree.FetchAll();
   } catch (const std::exception& e) {
-    // A database that is no register: its own text, and the program ends.
-    ShowError(ui, e.what());
+    // The program ends: a database that is no register says so, any other failure with its own text.
+    ShowError(ui, IsRegister() ? std::string(e.what()) : FormatMessage(kNotRegisterText, {config_->FssDb()}));
     dbFSS.Close();
     return false;
   }
 
   if (config_->RegisterTest()) PrepareRegisterTables(ui);
   return true;
+}
+
+bool TDM::IsRegister() {
+  try {
+    fb::Query months(FSS_t_read, "select 1 from rdb$relations where rdb$relation_name='MONTHS'");
+    months.Open();
+    return !months.IsEmpty();
+  } catch (const fb::DbError&) {
+    return true;  // the database cannot even say: its own error is the better message
+  }
 }
 
 void TDM::PrepareRegisterTables(Ui& ui) { insuredRegister.Prepare(GetConfig().Polis(), ui); }
@@ -193,10 +214,8 @@ bool TDM::CheckSmoCode(Ui& ui) {
     return false;
   }
   if (!found) {
-    std::string text = kUnknownSmoText;
-    text.replace(text.find("%s"), 2, code);
     SMO_ex.Close();
-    ShowError(ui, text);
+    ShowError(ui, FormatMessage(kUnknownSmoText, {code}));
     dbFSS.Close();
     return false;
   }
@@ -247,24 +266,36 @@ void TDM::TreeAfterScroll() {
   UpdatePrintMenu();
 }
 
-void TDM::RefreshIndexStatistics() {
-  if (FSS_t_write.IsActive()) FSS_t_write.Commit();
-  fb::Query indexes(FSS_t_write,
-                    "select trim(rdb$index_name) from rdb$indices\n"
-                    "where coalesce(rdb$system_flag, 0)=0 and coalesce(rdb$index_inactive, 0)=0");
+void TDM::MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return;
+  fb::WriteUnit unit(FSS_t_write, fb::PendingWork::Commit);
+  upMedp.SetSlot("fld_name", dateColumn);
+  for (const std::string& idList : IdLists(ids)) {
+    upMedp.SetSlot("npp", idList);
+    upMedp.Execute();
+  }
+  unit.Commit();
+}
+
+bool TDM::RefreshIndexStatistics() {
   try {
+    fb::WriteUnit unit(FSS_t_write, fb::PendingWork::Commit);
+    fb::Query indexes(FSS_t_write,
+                      "select trim(rdb$index_name) from rdb$indices\n"
+                      "where coalesce(rdb$system_flag, 0)=0 and coalesce(rdb$index_inactive, 0)=0");
     indexes.Open();
     for (int i = 0; i < indexes.RecordCount(); ++i) {
       fb::Query statistics(FSS_t_write, "set statistics index \"" + indexes.Cell(i, 0).AsText() + "\"");
       statistics.Execute();
     }
-    FSS_t_write.Commit();
-  } catch (...) {
-    FSS_t_write.Rollback();
-    throw;
+    indexes.Close();
+    unit.Commit();
+  } catch (const fb::DbError&) {
+    return false;
   }
   // A statement keeps the plan it was prepared with: the lists plan again with the new figures.
   dbFSS.ReplanStatements();
+  return true;
 }
 
 void TDM::RefreshMissingIndexStatistics() {
@@ -292,6 +323,39 @@ void TDM::Enter_fssAfterScroll() {
   MedP.Close();
   MedP.SetParam("id", Enter_fss.FieldByName("ID"));
   MedP.Open();
+  if (confirmedOnly_) MedP.SetFilterText("fss_check=1");
+}
+
+void TDM::SetConfirmedOnly(bool on) {
+  confirmedOnly_ = on;
+  if (!MedP.IsOpen()) return;
+  if (on)
+    MedP.SetFilterText("fss_check=1");
+  else if (MedP.IsFiltered())
+    MedP.ClearFilter();
+}
+
+void TDM::OpenFoundServices(const Value& caseId) {
+  findedusl.Close();
+  findedusl.SetParam("id", caseId);
+  findedusl.Open();
+}
+
+const char* TDM::MarkKeyField() const { return runMode_.IsTfoms() ? "ID" : "N_PP"; }
+
+void TDM::RememberSmoPerson(int recNo) {
+  if (runMode_.IsTfoms() || recNo < 0 || !Enter_smo.IsOpen() || recNo >= Enter_smo.FetchedCount()) return;
+  auto text = [&](const char* field) { return Enter_smo.Cell(recNo, Enter_smo.FieldIndex(field)).AsText(); };
+  smoPerson_ = {text("FAM"), text("IM"), text("OT"), text("DR")};
+}
+
+std::vector<std::pair<int, std::string>> TDM::MonthList() {
+  std::vector<std::pair<int, std::string>> list;
+  if (!MONTHS.IsOpen()) return list;
+  const int id = MONTHS.FieldIndex("ID"), name = MONTHS.FieldIndex("NAME");
+  for (int r = 0; r < MONTHS.RecordCount(); ++r)
+    list.emplace_back(static_cast<int>(MONTHS.Cell(r, id).AsInt()), MONTHS.Cell(r, name).AsText());
+  return list;
 }
 
 void TDM::Enter_smoAfterScroll() {
@@ -300,19 +364,6 @@ void TDM::Enter_smoAfterScroll() {
   Medp2.SetParam("years", Tree.FieldByName("YEARS"));
   Medp2.SetSlot("months", TreeMonthsSlot("m"));
   Medp2.Open();
-}
-
-std::string TDM::Medp2Naim(int recNo) {
-  const int typeField = Medp2.FieldIndex("TYPE_H");
-  if (typeField < 0 || recNo < 0 || recNo >= Medp2.RecordCount()) return "";
-  const Value& typeH = Medp2.Cell(recNo, typeField);
-  if (typeH.IsNull()) return "";
-  if (!type_h.IsOpen()) type_h.Open();
-  const int id = type_h.FieldIndex("ID");
-  const int naim = type_h.FieldIndex("NAIM");
-  for (int i = 0; i < type_h.RecordCount(); ++i)
-    if (type_h.Cell(i, id).AsText() == typeH.AsText()) return type_h.Cell(i, naim).AsText();
-  return "";
 }
 
 void TDM::SetPrintMenuListener(std::function<void(bool)> listener) {

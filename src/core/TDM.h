@@ -1,7 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/InsuredRegister.h"
@@ -70,6 +73,7 @@ class TDM {
   fb::Query SMO_ex;     // the SMO code check (:code)
   fb::Query SMO;        // the insurer list, all rows fetched
   fb::Query RecSMO;     // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
+  fb::Query upMedp;     // marks cases as sent: @@fld_name@ a medp date column, @@npp@ an id list
 
   // --- the insured-persons register (TFOMS mode) ---
   DbfTable pol;    // polis.dbf, tag polisfioy
@@ -90,8 +94,26 @@ class TDM {
   void Enter_fssAfterScroll();
   // The SMO case detail: Medp2 re-opened for the current Enter_smo person and the Tree period.
   void Enter_smoAfterScroll();
-  // The kind-of-care name of a Medp2 row (the looked-up field NAIM); empty when unknown.
-  std::string Medp2Naim(int recNo);
+
+  // --- the main window's data rules ---
+  // The services found for case `caseId` (findedusl re-opened; a null id gives an empty list).
+  void OpenFoundServices(const Value& caseId);
+  // The menu item "Только подтвержденные ФСС": MedP then lists only the cases
+  // FSS confirmed (fss_check=1), for this and every later person.
+  void SetConfirmedOnly(bool on);
+  bool ConfirmedOnly() const { return confirmedOnly_; }
+  // The field that identifies a person of the run mode's list, the key of the
+  // marked persons: ID of Enter_fss under the TFOMS test, N_PP of Enter_smo otherwise.
+  const char* MarkKeyField() const;
+  // The SMO person last clicked in the person list, kept for the service matching.
+  struct SmoPerson {
+    std::string fam, im, ot, dr;
+  };
+  // Remembers row `recNo` of Enter_smo (not in TFOMS mode, nor for no row).
+  void RememberSmoPerson(int recNo);
+  const SmoPerson& CurrentSmoPerson() const { return smoPerson_; }
+  // The month list (key, name) of MONTHS, for the month choosers of the dialogs.
+  std::vector<std::pair<int, std::string>> MonthList();
 
   // --- print menu (N7 "Печать всех", N8 "Печать отмеченных") ---
   // Enabled exactly when the person list of the run mode has a row: Enter_fss
@@ -102,13 +124,21 @@ class TDM {
   void Enter_fssDSDataChange();
   void Enter_smoDSDataChange();
 
+  // --- marking what an export wrote ---
+  // Sets the medp date column `dateColumn` (fss_upload, smo_upload, oms_upload)
+  // to today on the cases `ids`, through upMedp in pieces of at most 1,000 ids,
+  // all in one unit of the write transaction that commits once. Raises
+  // fb::DbError, with nothing marked, when the database refuses.
+  void MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids);
+
   // --- register upkeep ---
   // Recomputes the selectivity the server keeps for every index of the
   // register. The server computes it only when an index is built, and the
   // register's indexes are built on empty tables: until this runs after loads,
   // the period filter reads every case of every period. Commits on the write
-  // transaction.
-  void RefreshIndexStatistics();
+  // transaction. Only the lists' speed depends on it: a register that refuses
+  // (a read-only file, no rights on a server) is used as it is, and false is returned.
+  bool RefreshIndexStatistics();
   // The same, once, for a register whose tables hold rows that no index statistics count yet
   // (filled before loads refreshed them): run at start-up. A register that refuses keeps working.
   void RefreshMissingIndexStatistics();
@@ -121,9 +151,13 @@ class TDM {
   // "and <alias>.months=N" for a month node of Tree, empty for a year node.
   std::string TreeMonthsSlot(const char* alias) const;
   void UpdatePrintMenu();
+  // Whether the connected database has the register's tables (its month list).
+  bool IsRegister();
 
   std::optional<Config> config_;
   RunMode runMode_;
+  bool confirmedOnly_ = false;
+  SmoPerson smoPerson_;
   bool printMenuEnabled_ = false;
   std::function<void(bool)> printMenuListener_;
 };

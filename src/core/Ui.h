@@ -45,8 +45,12 @@ class Ui {
   virtual void ShowErrorList(const std::vector<std::string>& lines) = 0;
   // Enables or disables the tool panel of the visible page.
   virtual void SetToolPanelEnabled(bool enabled) = 0;
-  // The progress gauge of the status bar; max 0 hides it.
-  virtual void SetProgress(int position, int max) = 0;
+  // The progress gauge of a long command (the status bar's gauge, a line on a
+  // terminal): shown with its maximum, moved to a position, hidden when done.
+  // Workflows use it through ProgressGauge.
+  virtual void ProgressStart(int maximum) = 0;
+  virtual void ProgressStep(int position) = 0;
+  virtual void ProgressDone() = 0;
   // Lets the window repaint while a command runs. It is also the cancellation point of long
   // work: it raises Interrupted (core/StopRequest.h) once the session asked the program to stop,
   // so a destructor must not call it.

@@ -11,6 +11,7 @@ const char* DbfField::Record() const { return table_->RecordBuffer(); }
 char* DbfField::EditRecord() { return table_->EditBuffer(); }
 
 bool DbfField::IsNull() const { return codec_.IsNull(Record()); }
+bool DbfField::IsBlank() const { return codec_.IsBlank(Record()); }
 std::string DbfField::AsText() const { return codec_.Text(Record()); }
 
 int32_t DbfField::AsInt() const {

@@ -23,6 +23,8 @@ class DbfField {
   const DbfFieldCodec& Codec() const { return codec_; }
 
   bool IsNull() const;
+  // Nothing but blanks, whatever the type: a blank numeric field is 0 to AsInt but blank here.
+  bool IsBlank() const;
   std::string AsText() const;
   int32_t AsInt() const;
   int64_t AsInt64() const;

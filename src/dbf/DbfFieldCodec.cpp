@@ -99,6 +99,8 @@ void DbfFieldCodec::RequireNumeric() const {
   if (!def_.IsNumeric()) throw DbfError("Field %s is the incorrect type", {def_.name});
 }
 
+bool DbfFieldCodec::IsBlank(const char* record) const { return IsBlankText(Raw(record)); }
+
 bool DbfFieldCodec::IsNull(const char* record) const {
   switch (def_.type) {
     case 'C':

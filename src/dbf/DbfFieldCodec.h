@@ -63,6 +63,10 @@ class DbfFieldCodec {
 
  private:
   std::string_view Raw(const char* record) const { return {record + def_.offset, def_.width}; }
+
+ public:
+  // Nothing but blanks in the field, whatever its type (a numeric field reads such bytes as 0).
+  bool IsBlank(const char* record) const;
   Number ReadNumber(const char* record) const;
   void PutNumberText(char* record, const std::string& text) const;
   void PutRightAligned(char* record, std::string_view text) const;

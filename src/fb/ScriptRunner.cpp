@@ -1,5 +1,6 @@
 #include "fb/ScriptRunner.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -72,15 +73,51 @@ bool Is(const std::vector<std::string>& words, size_t i, const char* word) {
   return i < words.size() && EqualsIgnoreCase(words[i], word);
 }
 
+// The line (from 1) of byte `offset`.
+int LineAt(const std::string& bytes, size_t offset) {
+  return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(offset), '\n'));
+}
+
+// A byte-order mark, or text that is valid UTF-8 and holds multi-byte
+// sequences: text in the Windows code page (Cyrillic letters 0xC0-0xFF
+// followed by other letters) practically never is.
+bool LooksLikeUtf8(const std::string& bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return true;
+  bool multiByte = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    const int follow = c < 0x80             ? 0
+                       : (c & 0xE0) == 0xC0 ? 1
+                       : (c & 0xF0) == 0xE0 ? 2
+                       : (c & 0xF8) == 0xF0 ? 3
+                                            : -1;
+    if (follow < 0 || (follow == 1 && c < 0xC2)) return false;
+    if (i + static_cast<size_t>(follow) >= bytes.size()) return false;
+    for (int k = 1; k <= follow; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    multiByte = multiByte || follow > 0;
+    i += follow + 1;
+  }
+  return multiByte;
+}
+
 }  // namespace
 
 void ScriptRunner::RunFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DbError("Cannot open the script file \"" + path + "\"");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  std::ostringstream read;
+  read << in.rdbuf();
   if (in.bad()) throw DbError("Cannot read the script file \"" + path + "\"");
-  Run(Cp1251ToUtf8(bytes.str()));
+  const std::string bytes = read.str();
+  if (const size_t nul = bytes.find('\0'); nul != std::string::npos)
+    throw ScriptFileError("Скрипт \"" + path + "\" содержит нулевой байт (строка " +
+                          std::to_string(LineAt(bytes, nul)) + "): он не может быть выполнен");
+  if (LooksLikeUtf8(bytes))
+    throw ScriptFileError("Скрипт \"" + path +
+                          "\" записан в кодировке UTF-8: скрипт обновления должен быть в кодировке Windows "
+                          "(cp1251)");
+  Run(Cp1251ToUtf8(bytes));
 }
 
 std::vector<ScriptRunner::Statement> ScriptRunner::Split(const std::string& script) {
@@ -144,6 +181,14 @@ void ScriptRunner::Run(const std::string& script) {
 }
 
 void ScriptRunner::RunStatement(const Statement& statement) {
+  try {
+    RunWords(statement);
+  } catch (const DbError& e) {
+    throw DbError("Строка " + std::to_string(statement.line) + ": " + e.what(), e.Code());
+  }
+}
+
+void ScriptRunner::RunWords(const Statement& statement) {
   const auto words = Words(statement.text);
   const bool single = words.size() == 1 || (words.size() == 2 && Is(words, 1, "WORK"));
   if (single && Is(words, 0, "COMMIT")) {

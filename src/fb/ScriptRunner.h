@@ -2,9 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "fb/DbError.h"
+
 namespace fssreg::fb {
 
 class Transaction;
+
+// A script file that cannot be run at all, found before any statement runs:
+// a NUL byte (it would cut a statement short unseen) or text in UTF-8 (it
+// would be stored garbled).
+class ScriptFileError : public DbError {
+ public:
+  using DbError::DbError;
+};
 
 // Runs an SQL script in one write transaction, statement by statement.
 // Statements end with the terminator, "@" at the start of every script;
@@ -14,13 +24,16 @@ class Transaction;
 // statement right after it runs ("OFF", the default, does not).
 // "--" line comments, "/* */" comments, '...' literals and "..." identifiers
 // may hold the terminator. A statement the database rejects stops the run with
-// DbError (the server's text); nothing after it runs and nothing is rolled
-// back here: that is the caller's decision.
+// DbError: "Строка N: " (the line where the statement starts) and the server's
+// text; nothing after it runs and nothing is rolled back here: that is the
+// caller's decision.
 class ScriptRunner {
  public:
   explicit ScriptRunner(Transaction& transaction) : transaction_(transaction) {}
 
-  // Runs a script file in the Windows code page (cp1251). DbError when it cannot be read.
+  // Runs a script file in the Windows code page (cp1251). DbError when it
+  // cannot be read; ScriptFileError, before anything runs, when it holds a NUL
+  // byte or is written in UTF-8.
   void RunFile(const std::string& path);
   // Runs script text (UTF-8).
   void Run(const std::string& script);
@@ -38,7 +51,9 @@ class ScriptRunner {
   // Cuts the script into statements, following SET TERM. DbError for text
   // after the last terminator, before anything runs.
   static std::vector<Statement> Split(const std::string& script);
+  // Runs one statement; a failure names the line where it starts.
   void RunStatement(const Statement& statement);
+  void RunWords(const Statement& statement);
   void Execute(const std::string& sql);
 
   Transaction& transaction_;

@@ -35,7 +35,9 @@ class QtUi : public Ui {
   bool EditPeriod(std::string& from, std::string& to) override;
   void ShowErrorList(const std::vector<std::string>& lines) override;
   void SetToolPanelEnabled(bool enabled) override;
-  void SetProgress(int position, int max) override;
+  void ProgressStart(int maximum) override;
+  void ProgressStep(int position) override;
+  void ProgressDone() override;
   // Lets the window repaint; the cancellation point of long work: raises Interrupted once a stop
   // was requested.
   void ProcessEvents() override;
@@ -43,6 +45,7 @@ class QtUi : public Ui {
 
  private:
   Windows windows_;
+  int progressMaximum_ = 0;
 };
 
 // "Caption (pattern)|pattern|..." as the system writes open-dialog filters, in Qt's form

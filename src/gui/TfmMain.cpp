@@ -1,5 +1,7 @@
 #include "gui/TfmMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
@@ -18,10 +20,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "admin/UpdateDatabase.h"
+#include "admin/UpdateDb.h"
+#include "core/ExportDispatcher.h"
 #include "core/FileVersion.h"
 #include "core/TDM.h"
+#include "core/ToolPanelGuard.h"
 #include "core/Ui.h"
+#include "core/WorkflowResult.h"
 #include "fb/Query.h"
 #include "gui/Application.h"
 #include "gui/DatasetModel.h"
@@ -30,10 +35,8 @@
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
-#include "tfoms/ExportDispatcher.h"
+#include "tfoms/ExportSmo1.h"
 #include "tfoms/LoadFss1.h"
-#include "tfoms/SaveSMO1.h"
-#include "tfoms/SmoFile1Export.h"
 
 namespace fssreg::gui {
 
@@ -43,6 +46,16 @@ namespace {
 // in the colour value 16189104 (red 176, green 6, blue 247), both with white text.
 const RowStyle kMarkedRow{QColor(128, 128, 128), Qt::white};
 const RowStyle kConfirmedRow{QColor(176, 6, 247), Qt::white};
+
+// Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
+// no click does nothing. Wiring a command in WireCommands takes its name off this list.
+const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3", "N14",
+                                    "N4",         "N5",        "N7",        "N8",        "N12",       "N13"};
+
+bool IsBuilt(const QObject* command) {
+  return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
+         std::end(kNotBuiltYet);
+}
 
 QIcon Icon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
@@ -54,6 +67,7 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   setObjectName("fmMain");
   setWindowTitle(QStringLiteral(
       "Регистр лиц, получивших повреждения здоровья вследствие тяжелых несчастных случаев на производстве"));
+  setWindowIconText(QString::fromUtf8(kApplicationTitle));  // the program's name on the taskbar
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
@@ -93,11 +107,9 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   dbGridEhDetail_->Model()->SetQuery(&dm_.findedusl);
   dbGridEh2_->Model()->SetQuery(&dm_.Enter_smo);
   dbGridEh4_->Model()->SetQuery(&dm_.Medp2);
-  dm_.SetPrintMenuListener([this](bool enabled) {
-    n7_->setEnabled(enabled);
-    n8_->setEnabled(enabled);
-  });
+  dm_.SetPrintMenuListener([this](bool enabled) { EnablePrintMenu(enabled); });
   WireCommands();
+  DisableCommandsNotBuilt();
   connect(dbTree_, &PeriodTree::periodChosen, this, &TfmMain::OnPeriodChosen);
   qApp->installEventFilter(this);  // keys reach the window before its controls
   RunCommand([&] { dbTree_->Load(dm_.Tree); });
@@ -111,11 +123,12 @@ TfmMain::~TfmMain() {
 
 void TfmMain::BuildTfomsPage(QWidget* page) {
   toolPanel_ = new ToolPanel("toolPanel", 57, page);
-  toolPanel_->AddButton("RzBitBtn1", {"Загрузить", "из файла", "№1 от ФСС"},
-                        {"Загрузить данные от ФСС", "(файл RT99000YYMMDD.dbf)"},
-                        Icon(QStyle::SP_DialogOpenButton));
-  toolPanel_->AddButton("btSaveSMO1", {"Выгрузить ", "файл №1 ", "для СМО"},
-                        {"Получить файл для СМО", "(fss_mmyy.dbf)"}, Icon(QStyle::SP_DialogSaveButton));
+  rzBitBtn1_ = toolPanel_->AddButton("RzBitBtn1", {"Загрузить", "из файла", "№1 от ФСС"},
+                                     {"Загрузить данные от ФСС", "(файл RT99000YYMMDD.dbf)"},
+                                     Icon(QStyle::SP_DialogOpenButton));
+  btSaveSMO1_ =
+      toolPanel_->AddButton("btSaveSMO1", {"Выгрузить ", "файл №1 ", "для СМО"},
+                            {"Получить файл для СМО", "(fss_mmyy.dbf)"}, Icon(QStyle::SP_DialogSaveButton));
   toolPanel_
       ->AddButton("btSearch", {"Поиск ", "оказанной ", "мед.помощи"},
                   {"Поиск случаев оказанной медицинской помощи", "за выбранный год"},
@@ -140,11 +153,7 @@ void TfmMain::BuildTfomsPage(QWidget* page) {
   toolPanel_->AddButton("RzBitBtn6", {}, {"Контроль записей"}, Icon(QStyle::SP_DialogApplyButton));
 
   dbGridEh1_ = new DbGrid("DBGridEh1", TfomsPersonColumns());
-  dbGridEh1_->SetRowStyle([this](int row) -> std::optional<RowStyle> {
-    const Value id = dbGridEh1_->Model()->FieldValue(row, "ID");
-    if (!id.IsNull() && marked_.Contains(id.AsText())) return kMarkedRow;
-    return std::nullopt;
-  });
+  dbGridEh1_->SetRowStyle([this](int row) { return MarkedRowStyle(dbGridEh1_, row); });
   dbGridEh3_ = new DbGrid("DBGridEh3", TfomsCaseColumns());
   dbGridEh3_->SetFooterVisible(true);
   dbGridEh3_->SetRowStyle([this](int row) -> std::optional<RowStyle> {
@@ -152,7 +161,6 @@ void TfmMain::BuildTfomsPage(QWidget* page) {
     return std::nullopt;
   });
   dbGridEhDetail_ = new DbGrid("DBGridEhdetail", TfomsDetailColumns());
-  dbGridEhDetail_->setMinimumHeight(110);
   dbGridEh3_->SetDetailPanel(dbGridEhDetail_);
 
   auto* split = new QSplitter(Qt::Vertical, page);
@@ -182,21 +190,17 @@ void TfmMain::BuildSmoPage(QWidget* page) {
                        Icon(QStyle::SP_DialogSaveButton));
 
   dbGridEh2_ = new DbGrid("DBGridEh2", SmoPersonColumns());
-  dbGridEh2_->SetRowStyle([this](int row) -> std::optional<RowStyle> {
-    const Value key = dbGridEh2_->Model()->FieldValue(row, "N_PP");
-    if (!key.IsNull() && marked_.Contains(key.AsText())) return kMarkedRow;
-    return std::nullopt;
-  });
+  dbGridEh2_->SetRowStyle([this](int row) { return MarkedRowStyle(dbGridEh2_, row); });
   dbGridEh4_ = new DbGrid("DBGridEh4", SmoCaseColumns());
   dbGridEh4_->SetEditable(true);
-  dbGridEh4_->Model()->SetLookup(3, [this](int row) { return Value(dm_.Medp2Naim(row)); });  // NAIM by TYPE_H
+  dbGridEh4_->Model()->SetLookup(
+      3, {.keyField = "TYPE_H", .list = &dm_.type_h, .listKey = "ID", .listResult = "NAIM"});
   dbGridEh4_->SetFooterVisible(true);
   dbGridEh4_->SetRowStyle([this](int row) -> std::optional<RowStyle> {
     if (IsOne(dbGridEh4_->Model()->FieldValue(row, "OMS_UPLOAD2"))) return kConfirmedRow;
     return std::nullopt;
   });
   dbGridEhDetail1_ = new DbGrid("DBGridEhdetail1", SmoDetailColumns());
-  dbGridEhDetail1_->setMinimumHeight(110);
   dbGridEh4_->SetDetailPanel(dbGridEhDetail1_);
 
   auto* split = new QSplitter(Qt::Vertical, page);
@@ -214,7 +218,7 @@ void TfmMain::BuildSmoPage(QWidget* page) {
 
   connect(dbGridEh2_, &DbGrid::currentRowChanged, this, &TfmMain::OnSmoPersonRow);
   connect(dbGridEh2_, &DbGrid::rowDoubleClicked, this, [this](int row) { ToggleMark(dbGridEh2_, row); });
-  connect(dbGridEh2_, &DbGrid::cellClicked, this, [this](int row, int) { RememberSmoPerson(row); });
+  connect(dbGridEh2_, &DbGrid::cellClicked, this, [this](int row, int) { dm_.RememberSmoPerson(row); });
   connect(dbGridEh4_, &DbGrid::currentRowChanged, this, [this](int row) { OnCaseRow(dbGridEh4_, row); });
 }
 
@@ -231,7 +235,7 @@ void TfmMain::BuildMenus() {
     return a;
   };
   QMenu* n1 = menu("N1", QStringLiteral("Действия"));
-  item(n1, "N2", QStringLiteral("Обновление базы данных..."));
+  n2_ = item(n1, "N2", QStringLiteral("Обновление базы данных..."));
   item(n1, "N14", QStringLiteral("ЭЦП"));
   QMenu* n3 = menu("N3", QStringLiteral("Справочники"));
   item(n3, "N4", QStringLiteral("Реквизиты СМО..."));
@@ -251,7 +255,7 @@ void TfmMain::BuildMenus() {
 void TfmMain::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("RzStatusBar1");
-  bar->setFixedHeight(22);
+  bar->setFixedHeight(19);
   panelV_ = new QLabel(bar);
   panelV_->setObjectName("panelV");
   panelV_->setFixedWidth(137);
@@ -293,26 +297,47 @@ void TfmMain::SettleRunMode() {
   panelV_->setText(Q("v." + FileVersionText(exe) + " от " + fileDate.ToDmy()));
   spDBPath_->setText(Q(dm_.dbFSS.DatabaseName()));
   marked_.Clear();
-  smoFam_.clear(), smoIm_.clear(), smoOt_.clear(), smoDr_.clear();
 }
 
 // The commands built so far; the other buttons and items are wired as their workflows arrive.
+// Each handler asks, runs and shows the result; errors it does not handle reach the error box.
 void TfmMain::WireCommands() {
   exportDispatcher_ = std::make_unique<ExportDispatcher>(ui_);
-  exportDispatcher_->SetPageExport(0, SmoFile1Export::PageExport(dm_.FSS_t_read, dm_.FSS_t_write, ui_));
-  connect(findChild<QToolButton*>("btSaveSMO1"), &QToolButton::clicked, this, [this] {
-    RunCommand([&] { SaveSMO1(*exportDispatcher_, ui_); });
+  OnCommand(btSaveSMO1_, [this] {
+    ToolPanelGuard panel(ui_);
+    if (auto input = AskExportSmo1(*exportDispatcher_)) ShowResult(ui_, RunExportSmo1(dm_, ui_, *input));
+  });
+  OnCommand(rzBitBtn1_, [this] {
+    if (auto input = AskLoadFss1(dm_, ui_)) ShowResult(ui_, RunLoadFss1(dm_, ui_, *input));
+  });
+  connect(n2_, &QAction::triggered, this, [this] {
+    std::optional<WorkflowResult> result;
+    RunCommand([&] {
+      if (auto input = AskUpdateDb(ui_)) ShowResult(ui_, *(result = RunUpdateDb(dm_, ui_, *input)));
+    });
+    if (result && ProgramMustEnd(*result)) close();  // the next start works against the changed register
+  });
+}
+
+// A button's command; afterwards the tree and the lists are read again, as the command may have changed them.
+void TfmMain::OnCommand(QToolButton* button, std::function<void()> command) {
+  connect(button, &QToolButton::clicked, this, [this, command = std::move(command)] {
+    RunCommand(command);
     ReloadAfterLoad();
   });
-  connect(findChild<QToolButton*>("RzBitBtn1"), &QToolButton::clicked, this, [this] {
-    RunCommand([&] { LoadFss1(dm_, ui_); });
-    ReloadAfterLoad();
-  });
-  connect(findChild<QAction*>("N2"), &QAction::triggered, this, [this] {
-    UpdateResult result = UpdateResult::Cancelled;
-    RunCommand([&] { result = UpdateDatabase(dm_, ui_); });
-    if (ProgramMustEnd(result)) close();  // the next start works against the changed register
-  });
+}
+
+std::optional<RowStyle> TfmMain::MarkedRowStyle(DbGrid* grid, int row) const {
+  const Value key = grid->Model()->FieldValue(row, dm_.MarkKeyField());
+  if (!key.IsNull() && marked_.Contains(key.AsText())) return kMarkedRow;
+  return std::nullopt;
+}
+
+void TfmMain::DisableCommandsNotBuilt() {
+  for (const char* name : kNotBuiltYet) {
+    if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(false);
+    if (auto* action = findChild<QAction*>(name)) action->setEnabled(false);
+  }
 }
 
 // A load may add periods and persons: the tree and the lists are read again.
@@ -326,13 +351,9 @@ void TfmMain::showEvent(QShowEvent* event) {
   if (shown_ || !started_) return;
   shown_ = true;
   dbTree_->ExpandNode(QString::number(QDate::currentDate().year()) + QStringLiteral(" год"));
-  RunCommand([&] {
-    dm_.findedusl.Close();
-    dm_.findedusl.SetParam("id", dm_.MedP.IsOpen() ? dm_.MedP.FieldByName("ID") : Value());
-    dm_.findedusl.Open();
-  });
+  RunCommand([&] { dm_.OpenFoundServices(dm_.MedP.IsOpen() ? dm_.MedP.FieldByName("ID") : Value()); });
   // The detail panel of the visible case grid; the SMO one also remembers the current person.
-  if (mode_.IsSmoPrefix()) RememberSmoPerson(dbGridEh2_->CurrentRow());
+  if (mode_.IsSmoPrefix()) dm_.RememberSmoPerson(dbGridEh2_->CurrentRow());
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -371,7 +392,6 @@ void TfmMain::OnTfomsPersonRow(int row) {
   });
   // An empty person list leaves the case list closed: no rows of another person or period.
   if (row < 0 && dm_.MedP.IsOpen()) dm_.MedP.Close();
-  ApplyConfirmedOnly();
   dbGridEh3_->Reload();
 }
 
@@ -390,49 +410,27 @@ void TfmMain::OnCaseRow(DbGrid* grid, int row) {
 }
 
 void TfmMain::ToggleMark(DbGrid* grid, int row) {
-  const Value key = grid->Model()->FieldValue(row, grid == dbGridEh1_ ? "ID" : "N_PP");
+  const Value key = grid->Model()->FieldValue(row, dm_.MarkKeyField());
   if (key.IsNull()) return;
   marked_.Toggle(key.AsText());
   grid->RepaintRows();
 }
 
-void TfmMain::OnConfirmedOnly(bool) {
-  ApplyConfirmedOnly();
+void TfmMain::OnConfirmedOnly(bool checked) {
+  RunCommand([&] { dm_.SetConfirmedOnly(checked); });
   dbGridEh3_->Reload();
 }
 
-void TfmMain::ApplyConfirmedOnly() {
-  if (!dm_.MedP.IsOpen()) return;
-  RunCommand([&] {
-    if (n10_->isChecked())
-      dm_.MedP.SetFilterText("fss_check=1");
-    else if (dm_.MedP.IsFiltered())
-      dm_.MedP.ClearFilter();
-  });
-}
-
 void TfmMain::OnTfomsDetailShown(int row) {
-  RunCommand([&] {
-    const Value id = dbGridEh3_->Model()->FieldValue(row, "ID");
-    dm_.findedusl.Close();
-    dm_.findedusl.SetParam("id", id);
-    dm_.findedusl.Open();
-  });
+  RunCommand([&] { dm_.OpenFoundServices(dbGridEh3_->Model()->FieldValue(row, "ID")); });
   dbGridEhDetail_->Reload();
 }
 
-void TfmMain::RememberSmoPerson(int row) {
-  if (mode_.IsTfoms() || row < 0) return;
-  auto text = [&](const char* field) { return dbGridEh2_->Model()->FieldValue(row, field).AsText(); };
-  smoFam_ = text("FAM");
-  smoIm_ = text("IM");
-  smoOt_ = text("OT");
-  smoDr_ = text("DR");
-}
+void TfmMain::UpdatePrintMenu() { EnablePrintMenu(dm_.PrintMenuEnabled()); }
 
-void TfmMain::UpdatePrintMenu() {
-  n7_->setEnabled(dm_.PrintMenuEnabled());
-  n8_->setEnabled(dm_.PrintMenuEnabled());
+void TfmMain::EnablePrintMenu(bool enabled) {
+  n7_->setEnabled(enabled && IsBuilt(n7_));
+  n8_->setEnabled(enabled && IsBuilt(n8_));
 }
 
 }  // namespace fssreg::gui

@@ -1,6 +1,8 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/MarkedPersons.h"
@@ -24,6 +26,7 @@ namespace fssreg::gui {
 class DbGrid;
 class PeriodTree;
 class ToolPanel;
+struct RowStyle;
 
 // The main window: the period tree on the left, the TFOMS or the SMO page (chosen once by the run
 // mode) on the right, the menus and the status bar. Handlers only gather input, call the data
@@ -57,6 +60,7 @@ class TfmMain : public QMainWindow {
   void BuildMenus();
   void BuildStatusBar();
   void WireCommands();
+  void DisableCommandsNotBuilt();
   void ReloadAfterLoad();
   void SettleRunMode();
   void OnPeriodChosen();
@@ -65,10 +69,12 @@ class TfmMain : public QMainWindow {
   void OnCaseRow(DbGrid* grid, int row);
   void ToggleMark(DbGrid* grid, int row);
   void OnConfirmedOnly(bool checked);
-  void ApplyConfirmedOnly();
   void OnTfomsDetailShown(int row);
-  void RememberSmoPerson(int row);
   void UpdatePrintMenu();
+  void EnablePrintMenu(bool enabled);  // N7, N8 follow the person list once printing is built
+  void OnCommand(QToolButton* button, std::function<void()> command);
+  // Grey for a person the user marked, by the run mode's key.
+  std::optional<RowStyle> MarkedRowStyle(DbGrid* grid, int row) const;
 
   TDM& dm_;
   Ui& ui_;
@@ -88,15 +94,15 @@ class TfmMain : public QMainWindow {
   DbGrid* dbGridEh4_;
   DbGrid* dbGridEhDetail_;
   DbGrid* dbGridEhDetail1_;
+  QToolButton* rzBitBtn1_ = nullptr;
+  QToolButton* btSaveSMO1_ = nullptr;
+  QAction* n2_ = nullptr;
   QAction* n7_ = nullptr;
   QAction* n8_ = nullptr;
   QAction* n10_ = nullptr;
   QLabel* panelV_;
   QLabel* spDBPath_;
   QProgressBar* statPr_;
-
-  // The current SMO person (family name, first name, patronymic, birth date), kept for the service matching.
-  std::string smoFam_, smoIm_, smoOt_, smoDr_;
 };
 
 }  // namespace fssreg::gui

@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgressGauge.h"
 #include "core/TDM.h"
 #include "core/TextHelpers.h"
+#include "core/ToolPanelGuard.h"
 #include "core/Ui.h"
 #include "dbf/DbfError.h"
 #include "fb/DbError.h"
 #include "fb/StoredProc.h"
+#include "fb/WriteUnit.h"
 #include "tfoms/FssXmlError.h"
 #include "tfoms/FssXmlReader.h"
 #include "tfoms/LpuResolver.h"
 #include "tfoms/RegisterLookahead.h"
 #include "util/CodePage.h"
+#include "util/MessageFormat.h"
 #include "util/Text.h"
 
 namespace fssreg {
@@ -62,21 +66,6 @@ Date DmyDate(const std::string& dmy) {
 // A compact file date as a date: YmdToDmy, then the short date format.
 Date FileDate(const std::string& ymd) { return DmyDate(YmdToDmy(ymd)); }
 
-// Disables the tool panel while the load runs and enables it again however the load ends.
-class ToolPanelOff {
- public:
-  explicit ToolPanelOff(Ui& ui) : ui_(ui) {
-    ui_.SetToolPanelEnabled(false);
-    ui_.ProcessEvents();
-  }
-  ~ToolPanelOff() { ui_.SetToolPanelEnabled(true); }
-  ToolPanelOff(const ToolPanelOff&) = delete;
-  ToolPanelOff& operator=(const ToolPanelOff&) = delete;
-
- private:
-  Ui& ui_;
-};
-
 // Closes the insured-persons register tables at the end of the load, however it ends.
 class RegisterTablesClosed {
  public:
@@ -89,10 +78,11 @@ class RegisterTablesClosed {
   InsuredRegister& insured_;
 };
 
-// One run of the load over the cases of a file that has been read and checked.
-class Fss1Load {
+// Stores the persons and cases of a file that has been read and checked, one
+// unit of the write transaction per person.
+class PersonLoader {
  public:
-  Fss1Load(TDM& dm, Ui& ui, const std::string& programDir, int year, int month)
+  PersonLoader(TDM& dm, Ui& ui, const std::string& programDir, int year, int month)
       : dm_(dm),
         ui_(ui),
         year_(year),
@@ -101,10 +91,7 @@ class Fss1Load {
         enterFssIns_(dm.FSS_t_write, "ENTER_FSS_INS"),
         loadMedp_(dm.FSS_t_write, "LOAD_MEDP"),
         // Run in the person's own transaction, which has just registered them.
-        getNpp_(dm.FSS_t_write,
-                "select e.id from enter_fss e\n"
-                "where e.fam=:fam and e.im=:im and e.ot=:ot and \n"
-                "      e.dr=:dr and e.data_ns=:data_ns") {}
+        getNpp_(dm.FSS_t_write, kGetNppSql) {}
 
   void Run(const std::vector<XmlFields>& cases) {
     std::vector<CaseText> texts;
@@ -116,14 +103,17 @@ class Fss1Load {
     RegisterLookahead insured(
         dm_.insuredRegister, [&persons](size_t i) -> const RegisterQuery& { return persons[i]; },
         persons.size());
+    ProgressGauge progress(ui_, static_cast<int>(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
       LoadPerson(texts[i], persons[i], insured.Take(i));
+      progress.Step(static_cast<int>(i + 1));
       ui_.ProcessEvents();
     }
   }
 
   bool AnyPersonFailed() const { return anyPersonFailed_; }
-  const std::vector<std::string>& Errors() const { return errors_; }
+  const ErrorList& Errors() const { return errors_; }
+  std::int64_t PersonsStored() const { return personsStored_; }
 
  private:
   // The texts of one case as the file gives them, each looked up by name once.
@@ -167,39 +157,55 @@ class Fss1Load {
     if (!insured.found) AddError(who + " не найден в базе застрахованных");
     if (insured.smoCode.empty()) AddError(who + " не установлена страховая компания");
 
-    const std::optional<int> lpuId = lpu_.Resolve(c.monaim);
-    if (!lpuId) {
-      AddError(who + " не установлен ОГРН медицинской организации,");
-      AddError("   проводившая лечение: (" + Trim(c.monaim) + ")");
-    }
+    const std::optional<int> lpuId = ResolveLpu(who, c.monaim);
 
     const std::string diag = SymbTrans(ReplaceAll(c.diag, " ", ""), kToEng, ui_);
     const bool registrable = CheckWidths(who, c, person, diag);
-    const Date dataNl = FileDate(c.dl);
-    const Date dudl = FileDate(c.dudl);
-    if (dataNl.IsNull()) AddError(who + " не заполнена дата начала лечения");
-    if (dudl.IsNull()) AddError(who + " не заполнена дата выдачи документа");
+    const Date dataNl = CheckDate(who, c.dl, "дата начала лечения");
+    const Date dudl = CheckDate(who, c.dudl, "дата выдачи документа");
 
-    fb::Transaction& write = dm_.FSS_t_write;
-    if (write.IsActive()) write.Commit();
-    write.Start();
-    try {
-      if (registrable) Register(c, person);
-    } catch (...) {
-      // A database failure of the registration itself ends the load.
-      if (write.IsActive()) write.Rollback();
-      throw;
-    }
-    if (personFailed_) return RollBackPerson();
+    // The person and the case are one unit: it is rolled back unless both are stored.
+    // A database failure of the registration itself ends the load.
+    fb::WriteUnit unit(dm_.FSS_t_write, fb::PendingWork::Commit);
+    if (registrable) Register(c, person);
+    if (personFailed_) return EndFailedPerson();
 
     try {
       StoreCase(c, person, *lpuId, insured, dataNl, diag, dudl);
-      write.Commit();
+      unit.Commit();
+      ++personsStored_;
     } catch (const fb::DbError& e) {
-      if (write.IsActive()) write.Rollback();
+      unit.Rollback();
       AddError(who + " случай не сохранён: " + Trim(e.what()));
-      RollBackPerson();
+      EndFailedPerson();
     }
+  }
+
+  // The organisation of the case; a lookup that fails is this person's error, not the load's.
+  std::optional<int> ResolveLpu(const std::string& who, const std::string& monaim) {
+    std::optional<int> lpuId;
+    try {
+      lpuId = lpu_.Resolve(monaim);
+    } catch (const std::exception& e) {
+      AddError(who + " медицинская организация не найдена: " + Trim(e.what()));
+    }
+    if (!lpuId) {
+      AddError(who + " не установлен ОГРН медицинской организации,");
+      AddError("   проводившая лечение: (" + Trim(monaim) + ")");
+    }
+    return lpuId;
+  }
+
+  // The date of a file text (YYYYMMDD); an empty text and a text that is no date are the person's errors.
+  Date CheckDate(const std::string& who, const std::string& ymd, const char* what) {
+    const Date date = FileDate(ymd);
+    if (date.IsNull()) {
+      if (Trim(ymd).empty())
+        AddError(who + " не заполнена " + what);
+      else
+        AddError(who + " неверная " + what + ": \"" + ymd + "\"");
+    }
+    return date;
   }
 
   // Texts longer than the register keeps them are errors of the person; names
@@ -277,14 +283,14 @@ class Fss1Load {
   }
 
   void AddError(std::string line) {
-    errors_.push_back(std::move(line));
+    errors_.Add(std::move(line));
     personFailed_ = true;
   }
 
-  void RollBackPerson() {
-    if (dm_.FSS_t_write.IsActive()) dm_.FSS_t_write.Rollback();
-    errors_.push_back("");
-    errors_.push_back("");
+  // The person's unit is rolled back as it leaves scope; two blank lines close the person's block.
+  void EndFailedPerson() {
+    errors_.AddBlank();
+    errors_.AddBlank();
     anyPersonFailed_ = true;
   }
 
@@ -295,14 +301,15 @@ class Fss1Load {
   fb::StoredProc enterFssIns_;
   fb::StoredProc loadMedp_;
   fb::Query getNpp_;
-  std::vector<std::string> errors_;
+  ErrorList errors_;
   bool personFailed_ = false;
   bool anyPersonFailed_ = false;
+  std::int64_t personsStored_ = 0;
 };
 
 // Adds the file's year and its months to the period tree and shows them.
 void BuildTree(TDM& dm, int year) {
-  if (dm.FSS_t_write.IsActive()) dm.FSS_t_write.Commit();
+  if (dm.FSS_t_write.IsActive()) dm.FSS_t_write.Commit();  // BUILD_TREE commits by itself
   fb::StoredProc buildTree(dm.FSS_t_write, "BUILD_TREE");
   buildTree.SetAutoCommit(true);
   buildTree.SetParam("N_YEAR", year);
@@ -312,50 +319,55 @@ void BuildTree(TDM& dm, int year) {
   dm.Tree.FetchAll();
 }
 
+// fss.xtr in the program directory, or nullopt when it is missing.
+std::optional<std::string> MappingPath(const TDM& dm) {
+  const std::filesystem::path programDir = std::filesystem::path(dm.GetConfig().Path()).parent_path();
+  const std::string path = (programDir / kMappingFile).string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  return path;
+}
+
+constexpr const char* kNoMapping = "Не найден файл fss.xtr";
+
 }  // namespace
 
-bool LoadFss1(TDM& dm, Ui& ui) {
-  const std::filesystem::path programDir = std::filesystem::path(dm.GetConfig().Path()).parent_path();
-  const std::string mappingPath = (programDir / kMappingFile).string();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(mappingPath, ec)) {
-    ui.Message(MessageIcon::Error, kTitleError, "Не найден файл fss.xtr");
-    return false;
+std::optional<LoadFss1Input> AskLoadFss1(TDM& dm, Ui& ui) {
+  if (!MappingPath(dm)) {
+    ui.Message(MessageIcon::Error, kTitleError, kNoMapping);
+    return std::nullopt;
   }
-
   const std::optional<std::string> chosen = ui.OpenFile(kFileFilter);
-  if (!chosen) return false;
-  const std::string name = std::filesystem::path(*chosen).filename().string();
-  if (CharCount(name) != kFileNameLength) {
-    ui.Message(MessageIcon::Error, kTitleError, "Имя файла " + name + " не соответствует формату");
-    return false;
-  }
+  if (!chosen) return std::nullopt;
+  return LoadFss1Input{*chosen};
+}
+
+WorkflowResult RunLoadFss1(TDM& dm, Ui& ui, const LoadFss1Input& input) {
+  const std::optional<std::string> mappingPath = MappingPath(dm);
+  if (!mappingPath) return WorkflowResult::Refused(kNoMapping);
+  const std::string programDir = std::filesystem::path(*mappingPath).parent_path().string();
+
+  const std::string name = std::filesystem::path(input.file).filename().string();
+  const std::string wrongName = FormatMessage("Имя файла %s не соответствует формату", {name});
+  if (CharCount(name) != kFileNameLength) return WorkflowResult::Refused(wrongName);
   const std::string monthText = CharSub(name, 9, 2);
   const std::string yearText = CharSub(name, 5, 4);
-  for (const std::string* text : {&monthText, &yearText}) {
-    if (!ParseNumber(*text)) {
-      ui.Message(MessageIcon::Error, kTitleError, "'" + *text + "' is not a valid integer value");
-      return false;
-    }
-  }
+  for (const std::string* text : {&monthText, &yearText})
+    if (!ParseNumber(*text)) return WorkflowResult::Refused("'" + *text + "' is not a valid integer value");
   const int month = *ParseNumber(monthText);
   const int year = *ParseNumber(yearText);
-  if (month < 1 || month > 12) {
-    ui.Message(MessageIcon::Error, kTitleError, "Имя файла " + name + " не соответствует формату");
-    return false;
-  }
+  if (month < 1 || month > 12) return WorkflowResult::Refused(wrongName);
 
   // The whole file is read and checked before anything is stored.
   FssXmlFile file;
   try {
-    const FssXmlMapping mapping = FssXmlMapping::Load(mappingPath);
+    const FssXmlMapping mapping = FssXmlMapping::Load(*mappingPath);
     for (const char* field : kCaseFields)
       if (!mapping.HasItemField(field))
         throw FssXmlError(std::string("В файле fss.xtr не описано поле ") + field);
-    file = ReadFssXml(*chosen, mapping);
+    file = ReadFssXml(input.file, mapping);
   } catch (const FssXmlError& e) {
-    ui.Message(MessageIcon::Error, kTitleError, e.what());
-    return false;
+    return WorkflowResult::Refused(e.what());
   }
 
   // The register tables are opened before anything is stored, so that a table
@@ -364,31 +376,37 @@ bool LoadFss1(TDM& dm, Ui& ui) {
     dm.insuredRegister.Reopen();
   } catch (const DbfError& e) {
     dm.insuredRegister.Close();
-    ui.Message(MessageIcon::Error, kTitleError, e.what());
-    return false;
+    return WorkflowResult::Refused(e.what());
   }
   RegisterTablesClosed registerClosed(dm.insuredRegister);
 
   BuildTree(dm, year);
-  bool anyPersonFailed = false;
-  std::vector<std::string> errors;
+  WorkflowResult result;
   {
-    ToolPanelOff panelOff(ui);
-    Fss1Load load(dm, ui, programDir.string(), year, month);
-    load.Run(file.items);
-    anyPersonFailed = load.AnyPersonFailed();
-    errors = load.Errors();
+    ToolPanelGuard panel(ui);
+    PersonLoader loader(dm, ui, programDir, year, month);
+    try {
+      loader.Run(file.items);
+    } catch (const DbfError& e) {
+      // A damaged insured-persons register: every later answer would be wrong.
+      result = WorkflowResult::Failed(e.what());
+    } catch (const fb::DbError& e) {
+      result = WorkflowResult::Failed(e.what());
+    }
+    result.errors = loader.Errors();
+    result.records = loader.PersonsStored();
+    if (result.outcome == Outcome::Done) {
+      if (loader.AnyPersonFailed())
+        result.outcome = Outcome::Refused;
+      else
+        result.message = ResultMessage{MessageIcon::Information, kTitleInformation, "Успешно загружено!"};
+    }
   }
   // The lists show what was stored, whether or not some persons were refused;
   // the server learns the register's new size first, so the lists use its indexes.
   dm.RefreshIndexStatistics();
   dm.TreeAfterScroll();
-  if (anyPersonFailed) {
-    ui.ShowErrorList(errors);
-    return false;
-  }
-  ui.Message(MessageIcon::Information, kTitleInformation, "Успешно загружено!");
-  return true;
+  return result;
 }
 
 }  // namespace fssreg

@@ -36,6 +36,9 @@ void BindTable(DbfTable& table, const std::string& dir, const char* file,
   table.Close();
 }
 
+// lpu.fname, the longer of the two names find_lpu looks in.
+constexpr size_t kLongestRegisterName = 150;
+
 // A text the way a character field of `width` keeps it.
 std::string AsStored(const std::string& text, uint32_t width) { return Trim(CharPrefix(text, width)); }
 
@@ -53,10 +56,13 @@ std::optional<int> RegisterId(const std::string& id) {
 }  // namespace
 
 LpuResolver::LpuResolver(fb::Transaction& read, std::string programDir, Ui& ui)
+    // The organisation whose short or full name contains the name. A file's
+    // text is matched literally (a '%' or '_' in it is no wildcard), and up to
+    // the longer column's width.
     : findLpu_(read,
                "select lpu_id from lpu l\n"
-               " where l.name like '%'||:name||'%' or\n"
-               "       l.fname like '%'||:name||'%'"),
+               " where position(cast(:name as varchar(150)) in l.name)>0 or\n"
+               "       position(cast(:name as varchar(150)) in l.fname)>0"),
       qLPUdict_(read, "select l.fname from lpu l where l.lpu_id=:id"),
       programDir_(std::move(programDir)),
       ui_(ui) {}
@@ -75,10 +81,12 @@ std::optional<int> LpuResolver::Resolve(const std::string& monaim) {
     return found;
   }
   if (!tablesPrepared_) PrepareTables();
-  return ResolveThroughDictionary(name0, name1 != name0);
+  return ResolveThroughDictionary(name0);
 }
 
 std::optional<int> LpuResolver::FindInRegister(const std::string& name) {
+  // A name longer than the register's columns cannot be contained in them.
+  if (CharCount(name) > kLongestRegisterName) return std::nullopt;
   // A file names the same few organisations again and again: each name is
   // looked up in the register once per load.
   if (const auto known = registerIds_.find(name); known != registerIds_.end()) return known->second;
@@ -124,27 +132,30 @@ std::optional<std::string> LpuResolver::DictionaryId(const std::string& name) {
   DbfField& nameField = dictionary_->FieldByName("NAME");
   DbfField& idField = dictionary_->FieldByName("ID");
   const std::string key = UpperCase(AsStored(name, nameField.Def().width));
-  for (dictionary_->First(); !dictionary_->Eof(); dictionary_->Next())
-    if (UpperCase(Trim(nameField.AsText())) == key) return Trim(idField.AsText());
+  for (dictionary_->First(); !dictionary_->Eof(); dictionary_->Next()) {
+    if (UpperCase(Trim(nameField.AsText())) != key) continue;
+    // A dictionary of an older installation may keep ID as a number: blank is still "not filled in".
+    return idField.IsBlank() ? std::string() : Trim(idField.AsText());
+  }
   return std::nullopt;
 }
 
-std::optional<int> LpuResolver::ResolveThroughDictionary(const std::string& name0, bool converted) {
+std::optional<int> LpuResolver::ResolveThroughDictionary(const std::string& name0) {
   const std::optional<std::string> id = DictionaryId(name0);
   const std::optional<int> lpuId = id ? RegisterId(*id) : std::nullopt;
   if (lpuId && badNamesExclusive_) {
     qLPUdict_.Close();
     qLPUdict_.SetParam("id", *lpuId);
     qLPUdict_.Open();
-    const bool inRegister = !qLPUdict_.IsEmpty();
-    if (!converted || inRegister) {
-      badNames_->Append();
-      badNames_->FieldByName("NAME").SetText(inRegister ? qLPUdict_.FieldByName("fname").AsText() : "");
-      badNames_->FieldByName("B_NAME").SetText(name0);
-      badNames_->Post();
-      return lpuId;
-    }
-    return std::nullopt;
+    // An ID the register does not know names no organisation: the case stays
+    // unresolved and its person gets the error lines, whether or not the name
+    // was converted.
+    if (qLPUdict_.IsEmpty()) return std::nullopt;
+    badNames_->Append();
+    badNames_->FieldByName("NAME").SetText(qLPUdict_.FieldByName("fname").AsText());
+    badNames_->FieldByName("B_NAME").SetText(name0);
+    badNames_->Post();
+    return lpuId;
   }
   if (!id) {
     dictionary_->Append();

@@ -41,7 +41,7 @@ class LpuResolver {
   void PrepareTables();
   // The ID of the dictionary entry named `name` ignoring case; nullopt when there is none.
   std::optional<std::string> DictionaryId(const std::string& name);
-  std::optional<int> ResolveThroughDictionary(const std::string& name0, bool converted);
+  std::optional<int> ResolveThroughDictionary(const std::string& name0);
 
   fb::Query findLpu_;
   fb::Query qLPUdict_;

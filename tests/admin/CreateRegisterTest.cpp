@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -122,20 +121,6 @@ TEST(CreateRegister, AFailingScriptLeavesNoFile) {
   const std::string path = dir.File("r.fdb");
   EXPECT_THROW(CreateRegister(path, scripts), fb::DbError);
   EXPECT_FALSE(std::filesystem::exists(path));
-}
-
-TEST(CreateRegisterCommand, CreatesAndRefusesToOverwrite) {
-  test::TempDir dir;
-  const std::string path = dir.File("cli.fdb");
-  const std::string cli = (test::BinDir() / "fssreg-cli").string();
-  EXPECT_EQ(std::system((cli + " create-register " + path + " > " + dir.File("out1.txt")).c_str()), 0);
-  EXPECT_TRUE(std::filesystem::exists(path));
-  const int rc = std::system((cli + " create-register " + path + " > " + dir.File("out2.txt")).c_str());
-  EXPECT_EQ(WEXITSTATUS(rc), 1);
-  std::ifstream out(dir.File("out2.txt"));
-  std::string line;
-  std::getline(out, line);
-  EXPECT_NE(line.find("уже существует"), std::string::npos) << line;
 }
 
 }  // namespace

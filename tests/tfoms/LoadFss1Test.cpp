@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "core/TDM.h"
 #include "dbf/DbfTable.h"
+#include "dbf/DbfTableCreator.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -67,7 +69,17 @@ class LoadFss1Test : public ::testing::Test {
             const std::string& encoding = "windows-1251") {
     fs::create_directories(files_.Path());
     ui_.fileToOpen = test::WriteFssXml(files_.File(name), cases, encoding);
-    return LoadFss1(dm_, ui_);
+    return LoadChosen();
+  }
+
+  // The button's steps: the file dialog, the load, the result shown. True when it ended with its success
+  // message.
+  bool LoadChosen() {
+    const auto input = AskLoadFss1(dm_, ui_);
+    if (!input) return false;
+    result_ = RunLoadFss1(dm_, ui_, *input);
+    ShowResult(ui_, result_);
+    return result_.outcome == Outcome::Done;
   }
 
   std::vector<std::vector<std::string>> Rows(const std::string& sql) {
@@ -96,6 +108,7 @@ class LoadFss1Test : public ::testing::Test {
   test::RegisterFixture register_{polis_.Path().string()};
   test::ScriptedUi ui_;
   TDM dm_;
+  WorkflowResult result_;
 };
 
 TEST_F(LoadFss1Test, StoresEveryPersonAndCaseOfTheFile) {
@@ -194,14 +207,14 @@ TEST_F(LoadFss1Test, RefusesBeforeAnythingChanges) {
   xml.insert(xml.find("</FSS>"), "<SLUCH><FAM>Сидоров</IM></SLUCH>\n");
   ui_.fileToOpen = files_.File("9900_20130301.xml");
   std::ofstream(*ui_.fileToOpen, std::ios::binary) << xml;
-  EXPECT_FALSE(LoadFss1(dm_, ui_));
+  EXPECT_FALSE(LoadChosen());
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text.rfind("Ошибка в файле 9900_20130301.xml, строка 5: ", 0), 0u)
       << ui_.messages[0].text;
   // A cancelled dialog does nothing at all.
   ui_.messages.clear();
   ui_.fileToOpen.reset();
-  EXPECT_FALSE(LoadFss1(dm_, ui_));
+  EXPECT_FALSE(LoadChosen());
   EXPECT_TRUE(ui_.messages.empty());
 
   EXPECT_EQ(Count("tree"), treeRows);
@@ -259,7 +272,7 @@ TEST_F(LoadFss1Test, EmptyOrImpossibleDatesAreErrorsOfThePerson) {
                                  "  -   не заполнена дата несчастного случая",
                                  "",
                                  "",
-                                 "Безлечебный Иван Иванович не заполнена дата начала лечения",
+                                 "Безлечебный Иван Иванович неверная дата начала лечения: \"2013\"",
                                  "",
                                  "",
                                  "Бездокументный Иван Иванович не заполнена дата выдачи документа",
@@ -377,19 +390,74 @@ TEST_F(LoadFss1LpuTest, DictionaryEntryWithoutIdIsAnErrorOnEveryLoad) {
   EXPECT_EQ(TableRows("LPU_dictionary.dbf", "NAME", "ID").size(), 2u);
 }
 
+// An ID the register does not know resolves nothing: the case is not stored
+// without an organisation under a success message, its person gets the error lines.
 TEST_F(LoadFss1LpuTest, DictionaryIdResolvesAndIsListedAmongBadNames) {
   SetDictionary({{"Больница на горе", "2"}, {"Призрачная больница", "99"}});
   // The bad-name list holds rows of an earlier load: emptied once, then filled.
-  EXPECT_TRUE(Load({TreatedAt("Горный", "БОЛЬНИЦА НА ГОРЕ"), TreatedAt("Второй", "Больница на горе"),
-                    TreatedAt("Призрак", "Призрачная больница")}));
-  EXPECT_EQ(CaseOgrns(), (std::vector<std::string>{"1027700000002", "1027700000002", ""}));
+  EXPECT_FALSE(Load({TreatedAt("Горный", "БОЛЬНИЦА НА ГОРЕ"), TreatedAt("Второй", "Больница на горе"),
+                     TreatedAt("Призрак", "Призрачная больница")}));
+  EXPECT_EQ(CaseOgrns(), (std::vector<std::string>{"1027700000002", "1027700000002"}));
+  EXPECT_EQ(LastErrorList(), (std::vector<std::string>{
+                                 "Призрак Иван Иванович не установлен ОГРН медицинской организации,",
+                                 "   проводившая лечение: (Призрачная больница)",
+                                 "",
+                                 "",
+                             }));
   EXPECT_EQ(TableRows("LPU_badname_array.dbf", "NAME", "B_NAME"),
             (std::vector<std::pair<std::string, std::string>>{{"Областная больница", "БОЛЬНИЦА НА ГОРЕ"},
-                                                              {"Областная больница", "Больница на горе"},
-                                                              {"", "Призрачная больница"}}));
+                                                              {"Областная больница", "Больница на горе"}}));
   // The next load starts the list afresh.
   EXPECT_TRUE(Load({TreatedAt("Третий", "Больница на горе")}));
   EXPECT_EQ(TableRows("LPU_badname_array.dbf", "NAME", "B_NAME").size(), 1u);
+}
+
+// A dictionary carried over from an older installation keeps ID as a number:
+// a blank number is "not filled in", never organisation 0.
+TEST_F(LoadFss1LpuTest, ANumericIdFieldThatIsBlankIsNotFilledIn) {
+  DbfTable dictionary;
+  dictionary.SetTranslateASCII(false);
+  dictionary.SetDatabaseName(dir_.Path());
+  dictionary.SetTableName("LPU_dictionary.dbf");
+  DbfTableCreator creator;
+  creator.SetDBFTable(&dictionary);
+  creator.SetCreateFields({"NAME;C;254;0", "ID;N;5;0"});
+  creator.CreateTable();
+  for (const auto& [name, id] : {std::pair<const char*, std::optional<int>>{"Больница на горе", std::nullopt},
+                                 {"Больница у реки", 2}}) {
+    dictionary.Append();
+    dictionary.FieldByName("NAME").SetText(name);
+    if (id) dictionary.FieldByName("ID").SetInt(*id);
+    dictionary.Post();
+  }
+  dictionary.Close();
+
+  EXPECT_FALSE(Load({TreatedAt("Горный", "Больница на горе"), TreatedAt("Речной", "Больница у реки")}));
+  EXPECT_EQ(LastErrorList(), (std::vector<std::string>{
+                                 "Горный Иван Иванович не установлен ОГРН медицинской организации,",
+                                 "   проводившая лечение: (Больница на горе)",
+                                 "",
+                                 "",
+                             }));
+  EXPECT_EQ(CaseOgrns(), std::vector<std::string>{"1027700000002"});
+}
+
+// A file's organisation name is text, never a pattern; a name too long for the
+// register cannot match and is only that person's problem.
+TEST_F(LoadFss1LpuTest, NamesAreMatchedLiterallyAndALongNameDoesNotStopTheLoad) {
+  const std::string longName = "Больница" + std::string(143, 'x');  // longer than both columns
+  const std::string nameOf51 = "Больница" + std::string(43, 'x');   // longer than lpu.name
+  EXPECT_FALSE(Load({TreatedAt("Горный", "%"), TreatedAt("Речной", "_"), TreatedAt("Второй", longName),
+                     TreatedAt("Годный", nameOf51), TreatedAt("Третий", "ГКБ №1"),
+                     TreatedAt("Призрак", "Городская клиническая больница №1")}));
+  EXPECT_EQ(CaseOgrns(), (std::vector<std::string>{"1027700000001", "1027700000001"}));
+  const auto errors = LastErrorList();
+  for (const std::string& who : {"Горный", "Речной", "Второй", "Годный"})
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        who + " Иван Иванович не установлен ОГРН медицинской организации,"),
+              errors.end())
+        << who;
+  EXPECT_EQ(Count("enter_fss"), 2u);
 }
 
 TEST_F(LoadFss1LpuTest, ConvertedNameWhoseIdIsNotInTheRegisterStaysUnresolved) {

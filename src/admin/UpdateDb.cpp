@@ -1,6 +1,9 @@
-#include "admin/UpdateDatabase.h"
+#include "admin/UpdateDb.h"
 
+#include "core/TDM.h"
+#include "core/Ui.h"
 #include "fb/ScriptRunner.h"
+#include "fb/WriteUnit.h"
 
 namespace fssreg {
 
@@ -16,30 +19,28 @@ constexpr const char* kUpdatedText =
 
 }  // namespace
 
-UpdateResult UpdateDatabase(TDM& dm, Ui& ui) {
+std::optional<UpdateDbInput> AskUpdateDb(Ui& ui) {
   const auto script = ui.OpenFile(kFilter);
-  if (!script) return UpdateResult::Cancelled;
+  if (!script) return std::nullopt;
+  return UpdateDbInput{*script};
+}
 
-  fb::Transaction& write = dm.FSS_t_write;
+WorkflowResult RunUpdateDb(TDM& dm, Ui&, const UpdateDbInput& input) {
   try {
-    if (write.IsActive()) write.Rollback();
-    write.Start();
-    fb::ScriptRunner runner(write);
+    // Unlike the other commands, pending work is rolled back, not committed.
+    fb::WriteUnit unit(dm.FSS_t_write, fb::PendingWork::RollBack);
+    fb::ScriptRunner runner(dm.FSS_t_write);
     runner.SetAutoDdl(false);
-    runner.RunFile(*script);
+    runner.RunFile(input.script);
     // A commit the database refuses is a failed update too, never a success.
-    if (write.IsActive()) write.Commit();
-  } catch (const std::exception&) {
-    try {
-      if (write.IsActive()) write.Rollback();
-    } catch (const std::exception&) {
-      // The connection is gone; nothing is left to roll back on this side.
-    }
-    ui.Message(MessageIcon::Error, kTitleError, kFailedText);
-    return UpdateResult::Failed;
+    unit.Commit();
+  } catch (const fb::ScriptFileError& e) {
+    return WorkflowResult::Refused(e.what());
+  } catch (const std::exception& e) {
+    // What failed and why, below the warning that the database may be half updated.
+    return WorkflowResult::Failed(std::string(kFailedText) + "\n\r" + e.what());
   }
-  ui.Message(MessageIcon::Information, kTitleInformation, kUpdatedText);
-  return UpdateResult::Updated;
+  return WorkflowResult::Done(kUpdatedText);
 }
 
 }  // namespace fssreg

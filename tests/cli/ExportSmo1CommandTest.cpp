@@ -40,7 +40,12 @@ TEST(ExportSmo1Command, WritesTheFileOfTheRegisterInFssIniAndMarksItsPersons) {
   EXPECT_EQ(first.exitCode, 0) << first.out;
   EXPECT_EQ(first.out, "Информация: Успешно выгружено 2 записей\nФайл: " + out.File("fss_0713.dbf") + "\n");
 
-  const auto again = RunCli(out, common + " --month 7 --year 2013");
+  // The file is there: without --yes the question is declined and nothing changes.
+  const auto declined = RunCli(out, common + " --month 7 --year 2013");
+  EXPECT_EQ(declined.exitCode, 1) << declined.out;
+  EXPECT_EQ(declined.out, "Внимание: Table exists.  Do you want to overwrite? [Отмена]\n");
+
+  const auto again = RunCli(out, "--yes " + common + " --month 7 --year 2013");
   EXPECT_EQ(again.exitCode, 0) << again.out;
   EXPECT_NE(again.out.find("Успешно выгружено 0 записей"), std::string::npos) << again.out;
 }

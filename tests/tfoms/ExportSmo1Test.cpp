@@ -1,4 +1,4 @@
-#include "tfoms/SmoFile1Export.h"
+#include "tfoms/ExportSmo1.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 
+#include "core/ExchangeFile.h"
+#include "core/ExportDispatcher.h"
+#include "core/IdLists.h"
 #include "dbf/DbfTable.h"
 #include "dbf/DbfTestSupport.h"
 #include "fb/Connection.h"
@@ -17,7 +20,7 @@
 #include "fb/ScriptRunner.h"
 #include "fb/Transaction.h"
 #include "fixtures/ScriptedUi.h"
-#include "fixtures/TestRegister.h"
+#include "fixtures/TestDataModule.h"
 #include "util/CodePage.h"
 
 namespace fssreg {
@@ -31,15 +34,9 @@ struct Person {
   int month = 7, year = 2013, upload = 0;
 };
 
-// A fresh register, its two transactions as the data module holds them, a
-// scripted Ui and an empty export folder.
-class SmoFile1ExportTest : public ::testing::Test {
+// A data module started on a fresh register, a scripted Ui and an empty export folder.
+class ExportSmo1Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    db.SetDatabaseName(reg.Path());
-    db.Open();
-  }
-
   std::int64_t Add(const Person& p) {
     if (!insert) {
       insert = std::make_unique<fb::Query>(
@@ -89,23 +86,26 @@ class SmoFile1ExportTest : public ::testing::Test {
   }
 
   bool Export(int month, int year) { return Export(out.Path().string(), month, year); }
+  // Runs the export and shows its result as the window does; true when it ended with its success message.
   bool Export(const std::string& dir, int month, int year) {
-    return SmoFile1Export(read, write, ui).Run(dir, month, year);
+    const WorkflowResult result = RunExportSmo1(dm, ui, {dir, month, year});
+    ShowResult(ui, result);
+    return result.outcome == Outcome::Done;
   }
   std::string SuccessText(int rows, const std::string& name) const {
     return "Успешно выгружено " + std::to_string(rows) + " записей\n\rФайл: " + OutFile(name);
   }
 
-  test::TestRegister reg;
-  fb::Connection db;
-  fb::Transaction read{db, fb::TransactionKind::Read};
-  fb::Transaction write{db, fb::TransactionKind::Write};
+  test::TestDataModule module;
+  TDM& dm = module.dm;
+  test::ScriptedUi& ui = module.ui;
+  fb::Transaction& read = dm.FSS_t_read;
+  fb::Transaction& write = dm.FSS_t_write;
   std::unique_ptr<fb::Query> insert;
-  test::ScriptedUi ui;
   test::TempDir out;
 };
 
-TEST_F(SmoFile1ExportTest, WritesTheUnsentPersonsOfThePeriodInIdOrderAndMarksExactlyThem) {
+TEST_F(ExportSmo1Test, WritesTheUnsentPersonsOfThePeriodInIdOrderAndMarksExactlyThem) {
   Person july, august, nextYear, sent;
   august.month = 8;
   nextYear.year = 2014;
@@ -128,7 +128,7 @@ TEST_F(SmoFile1ExportTest, WritesTheUnsentPersonsOfThePeriodInIdOrderAndMarksExa
   EXPECT_GE(ui.processEventsCalls, 2);
 }
 
-TEST_F(SmoFile1ExportTest, ASecondExportOfTheMonthWritesOnlyThePersonsAddedSince) {
+TEST_F(ExportSmo1Test, ASecondExportOfTheMonthWritesOnlyThePersonsAddedSince) {
   Person december;
   december.month = 12;
   AddAndCommit(december);
@@ -137,6 +137,7 @@ TEST_F(SmoFile1ExportTest, ASecondExportOfTheMonthWritesOnlyThePersonsAddedSince
   EXPECT_EQ(IdsInFile("fss_1213.dbf").size(), 2u);
 
   const auto added = AddAndCommit(december);
+  ui.defaultAnswer = true;  // replace the earlier file
   ASSERT_TRUE(Export(12, 2013));
   EXPECT_EQ(IdsInFile("fss_1213.dbf"), std::vector<std::int64_t>{added});
   EXPECT_EQ(ui.LastMessage().text, SuccessText(1, "fss_1213.dbf"));
@@ -149,9 +150,27 @@ TEST_F(SmoFile1ExportTest, ASecondExportOfTheMonthWritesOnlyThePersonsAddedSince
   EXPECT_EQ(CountSent(), 3);
 }
 
+// The persons of the first file are marked as sent: replacing it unasked would lose them.
+TEST_F(ExportSmo1Test, ASecondExportAsksBeforeReplacingAndDecliningWritesAndMarksNothing) {
+  const auto first = AddAndCommit(Person());
+  ASSERT_TRUE(Export(7, 2013));
+  EXPECT_TRUE(ui.questions.empty());
+  const std::string firstFile = test::ReadBytes(OutFile("fss_0713.dbf"));
+  const auto later = AddAndCommit(Person());
+
+  ui.defaultAnswer = false;
+  EXPECT_FALSE(Export(7, 2013));
+  ASSERT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].text, "Table exists.  Do you want to overwrite?");
+  EXPECT_EQ(test::ReadBytes(OutFile("fss_0713.dbf")), firstFile);
+  EXPECT_EQ(UploadFlags(), (std::map<std::int64_t, int>{{first, 1}, {later, 0}}));
+  EXPECT_EQ(ui.messages.size(), 1u);  // only the first export's message
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 1);
+}
+
 // Header, descriptors and record exactly as the dBase III layout gives them,
 // with the text in the DOS code page and an absent date as blanks.
-TEST_F(SmoFile1ExportTest, FileIsTheDbaseTableByteForByteAndShapelibReadsIt) {
+TEST_F(ExportSmo1Test, FileIsTheDbaseTableByteForByteAndShapelibReadsIt) {
   test::FixedDbfClock clock({2013, 7, 15, 13, 45, 30, 250});
   Person p;
   p.dataNs = Date();
@@ -215,7 +234,7 @@ TEST_F(SmoFile1ExportTest, FileIsTheDbaseTableByteForByteAndShapelibReadsIt) {
 }
 
 // Every mark is logged with the transaction that made it: one transaction for all.
-TEST_F(SmoFile1ExportTest, MarksThreeThousandPersonsInOneTransaction) {
+TEST_F(ExportSmo1Test, MarksThreeThousandPersonsInOneTransaction) {
   for (int i = 0; i < 3000; ++i) Add(Person());
   write.Commit();
   fb::ScriptRunner(write).Run(
@@ -240,7 +259,7 @@ TEST_F(SmoFile1ExportTest, MarksThreeThousandPersonsInOneTransaction) {
 
 // The database refuses one person of the third piece of the id list: the
 // pieces marked before are rolled back with it, the file stays complete.
-TEST_F(SmoFile1ExportTest, ADatabaseErrorWhileMarkingKeepsTheFileAndMarksNobody) {
+TEST_F(ExportSmo1Test, ADatabaseErrorWhileMarkingKeepsTheFileAndMarksNobody) {
   std::int64_t refused = 0;
   for (int i = 0; i < 3000; ++i) {
     const auto id = Add(Person());
@@ -269,7 +288,7 @@ TEST_F(SmoFile1ExportTest, ADatabaseErrorWhileMarkingKeepsTheFileAndMarksNobody)
   EXPECT_FALSE(write.IsActive());
 }
 
-TEST_F(SmoFile1ExportTest, ADirectoryThatCannotTakeTheFileWritesAndMarksNothing) {
+TEST_F(ExportSmo1Test, ADirectoryThatCannotTakeTheFileWritesAndMarksNothing) {
   AddAndCommit(Person());
   const std::string plainFile = out.File("plain.txt");
   test::WriteBytes(plainFile, "x");
@@ -293,16 +312,12 @@ TEST_F(SmoFile1ExportTest, ADirectoryThatCannotTakeTheFileWritesAndMarksNothing)
 }
 
 // Through the dispatcher: page 0 with the dialog's values, nothing at all when cancelled.
-TEST_F(SmoFile1ExportTest, DispatcherPageZeroRunsWithTheDialogValuesAndACancelDoesNothing) {
+TEST_F(ExportSmo1Test, AskShowsPageZeroAndACancelAsksForNothingMore) {
   AddAndCommit(Person());
   ExportDispatcher dispatcher(ui);
-  dispatcher.SetPageExport(0, SmoFile1Export::PageExport(read, write, ui));
 
   ui.exportParams.reset();
-  EXPECT_FALSE(dispatcher.Run(0));
-  EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
-  EXPECT_EQ(CountSent(), 0);
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(AskExportSmo1(dispatcher));
 
   ExportParams params;
   params.dir[0] = out.Path().string();
@@ -310,10 +325,27 @@ TEST_F(SmoFile1ExportTest, DispatcherPageZeroRunsWithTheDialogValuesAndACancelDo
   params.month = 7;
   params.year = 2013;
   ui.exportParams = params;
-  EXPECT_TRUE(dispatcher.Run(0));
+  const auto input = AskExportSmo1(dispatcher);
+  ASSERT_TRUE(input);
   EXPECT_EQ(ui.exportPages, (std::vector<int>{0, 0}));
-  EXPECT_EQ(IdsInFile("fss_0713.dbf").size(), 1u);
-  EXPECT_EQ(CountSent(), 1);
+  EXPECT_EQ(input->dir, out.Path().string());
+  EXPECT_EQ(input->month, 7);
+  EXPECT_EQ(input->year, 2013);
+  EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+  EXPECT_EQ(CountSent(), 0);
+}
+
+TEST(ExportSmo1, FileNameHoldsMonthAndYearOverTwoThousand) {
+  struct Case {
+    int month, year;
+    const char* name;
+  } cases[] = {{7, 2013, "fss_0713.dbf"},
+               {12, 2013, "fss_1213.dbf"},
+               {1, 2010, "fss_0110.dbf"},
+               {3, 2105, "fss_03105.dbf"},  // the year part is not padded or cut
+               {10, 3010, "fss_101010.dbf"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ExportSmo1FileName(c.month, c.year), c.name) << c.month << "/" << c.year;
 }
 
 }  // namespace
