@@ -26,6 +26,14 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
+// The first whole line of `output` that is a number, empty when there is none.
+std::string DisplayNumber(const std::string& output) {
+  std::istringstream lines(output.substr(0, output.rfind('\n') + 1));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+  return {};
+}
+
 // The desktop program on a virtual X server of its own, as a user's session runs it.
 class WindowStop : public ::testing::Test {
  protected:
@@ -36,8 +44,10 @@ class WindowStop : public ::testing::Test {
     xserver_ = std::make_unique<test::ChildProcess>(
         "Xvfb",
         std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
-    ASSERT_TRUE(xserver_->WaitForOutput("\n", 30s)) << xserver_->Output();
-    display_ = ":" + xserver_->Output().substr(0, xserver_->Output().find('\n'));
+    // Its warnings about displays in use come on the same output: the number is a line of its own.
+    ASSERT_TRUE(test::WaitUntil([&] { return !(display_ = DisplayNumber(xserver_->Output())).empty(); }, 30s))
+        << xserver_->Output();
+    display_ = ":" + display_;
   }
 
   // Starts fssreg on `home` and waits until it has connected its register.
