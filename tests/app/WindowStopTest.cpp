@@ -72,27 +72,28 @@ class WindowStop : public ::testing::Test {
   std::string display_;
 };
 
-// A session's stop ends the program as closing its window does.
+// A session's stop ends the program as closing its window does, also while a
+// modal message box waits for the user.
 TEST_F(WindowStop, EachStopSignalEndsTheWindowWithinFiveSeconds) {
-  const test::TestProgramDir home;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(sigabbrev_np(signal));
+  const struct {
+    const char* runMode;
+    int signal;
+    int exitCode;
+  } cases[] = {
+      {"TFOMS", SIGTERM, 0},
+      {"TFOMS", SIGINT, 0},
+      {"TFOMS", SIGHUP, 0},
+      {"SMO_9999", SIGTERM, 1},  // the start-up's message box about an unknown insurer waits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.runMode) + " " + sigabbrev_np(c.signal));
+    const test::TestProgramDir home(c.runMode);
     auto window = StartWindow(home);
-    window->Signal(signal);
+    window->Signal(c.signal);
     std::optional<int> exitCode;
     EXPECT_LT(TimeToEnd(*window, exitCode), 5s);
-    EXPECT_EQ(exitCode, 0) << window->Output();
+    EXPECT_EQ(exitCode, c.exitCode) << window->Output();
   }
-}
-
-// A modal message box waiting for the user (here the start-up's unknown insurer) ends as well.
-TEST_F(WindowStop, SigtermEndsTheWindowWaitingInAMessageBox) {
-  const test::TestProgramDir home("SMO_9999");
-  auto window = StartWindow(home);
-  window->Signal(SIGTERM);
-  std::optional<int> exitCode;
-  EXPECT_LT(TimeToEnd(*window, exitCode), 5s);
-  EXPECT_EQ(exitCode, 1) << window->Output();
 }
 
 // When the X server goes away the program ends, and it leaves no engine behind
