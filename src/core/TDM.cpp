@@ -18,6 +18,9 @@ constexpr const char* kPassword = "qopnutvex";
 
 constexpr const char* kNoConfigText = "Не найден файл настроек FSS.ini. Приложение будет закрыто";
 constexpr const char* kConnectFailedText = "Ошибка подключения.Проверьте правильность путей в файле FSS.ini";
+constexpr const char* kRegisterInUseText =
+    "Ошибка подключения.База данных регистра занята другой программой. Закройте ту программу и повторите "
+    "запуск";
 constexpr const char* kUnknownSmoText =
     "Страховая компания с кодом \"%s\" не найдена. \n\rПроверьте правильность заполнения параметра RunMode в "
     "файле Fss.ini";
@@ -156,6 +159,10 @@ bool TDM::Start(const std::string& programDir, Ui& ui) {
     // An empty name would not name a database at all.
     if (config_->FssDb().empty()) throw fb::DbError("no database name");
     dbFSS.Open();
+  } catch (const fb::DbError& e) {
+    // A program whose engine holds the file for itself is no fault of the paths.
+    ShowError(ui, e.HasCode(fb::kDatabaseHeldElsewhere) ? kRegisterInUseText : kConnectFailedText);
+    return false;
   } catch (const std::exception&) {
     ShowError(ui, kConnectFailedText);
     return false;
