@@ -33,7 +33,9 @@
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
+#include "smo/LoadTfoms.h"
 #include "tfoms/ExportSmo1.h"
+#include "tfoms/ExportSmo2.h"
 #include "tfoms/LoadFss1.h"
 
 namespace fssreg::gui {
@@ -299,6 +301,13 @@ void TfmMain::WireCommands() {
   });
   OnCommand(rzBitBtn1_, [this] {
     if (auto input = AskLoadFss1(dm_, ui_)) ShowResult(ui_, RunLoadFss1(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("btSaveSMO2"), [this] {
+    ToolPanelGuard panel(ui_);
+    if (auto input = AskExportSmo2(*exportDispatcher_)) ShowResult(ui_, RunExportSmo2(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
+    if (auto input = AskLoadTfoms(dm_, ui_)) ShowResult(ui_, RunLoadTfoms(dm_, ui_, *input));
   });
   connect(n2_, &QAction::triggered, this, [this] {
     std::optional<WorkflowResult> result;
