@@ -29,7 +29,10 @@ END^
    and is kept so); it is marked confirmed by FSS, as every case the fund sends
    is. The kind of care, the insurer's cost and the invoice stay for the insurer
    to fill. PHONE, the provider's telephone, replaces the one kept in lpu for
-   the provider of that OGRN; an empty PHONE changes nothing. */
+   the provider of that OGRN; an empty PHONE changes nothing. The period tree
+   gets the case's year when it lacks its month, so that the insurer's lists
+   reach the case (the fund writes the file in a later month than the persons',
+   possibly in a year no file of persons has brought yet). */
 CREATE OR ALTER PROCEDURE LOAD_SMO2 (
   N_PP INTEGER, N_ID INTEGER, S_POL VARCHAR(16), N_POL VARCHAR(16), L_OGRN VARCHAR(15),
   KOD_D VARCHAR(7), DATA_NL DATE, DATA_OL DATE, SUM_L NUMERIC(15, 2), MONTHS SMALLINT, YEARS SMALLINT,
@@ -45,6 +48,8 @@ BEGIN
                     FSS_CHECK, MONTHS, YEARS, SUDL, NUDL, DUDL, VUDL)
   VALUES (:N_PP, :N_ID, :S_POL, :N_POL, :L_OGRN, :KOD_D, :DATA_NL, :DATA_OL, :SUM_L,
           1, :MONTHS, :YEARS, :SUDL, :NUDL, :DUDL, :VUDL);
+  IF (NOT EXISTS(SELECT 1 FROM TREE T WHERE T.YEARS = :YEARS AND T.MONTHS = :MONTHS)) THEN
+    EXECUTE PROCEDURE BUILD_TREE(:YEARS);
   IF (TRIM(COALESCE(PHONE, '')) <> '') THEN
     UPDATE LPU L SET L.PHONE_N = :PHONE
      WHERE L.OGRN = :L_OGRN AND L.PHONE_N IS DISTINCT FROM :PHONE;

@@ -256,6 +256,9 @@ TEST_F(LoadTfomsTest, SmoFile2StoresEachCaseAsSentWithThePeriodOfItsName) {
   EXPECT_EQ(stored.FieldByName("DUDL").AsDate(), Date::Zero());
   EXPECT_EQ(stored.FieldByName("DATA_OL").AsDate(), Date::Zero());
 
+  // The cases' period is in the tree, though no file of persons brought its year.
+  EXPECT_EQ(Count("select count(*) from tree where years=2011"), 13);
+
   fb::Query phone(dm.FSS_t_read, "select phone_n from lpu where lpu_id=1");
   phone.Open();
   EXPECT_EQ(phone.FieldAt(0).AsText(), "(812) 511-22-41");
