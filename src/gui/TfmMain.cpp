@@ -51,8 +51,8 @@ const RowStyle kConfirmedRow{QColor(176, 6, 247), Qt::white};
 
 // Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
 // no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3", "N14",
-                                    "N4",         "N5",        "N7",        "N8",        "N12",       "N13"};
+const char* const kNotBuiltYet[] = {"RzBitBtn5", "RzBitBtn6", "RzBitBtn3", "N14", "N4",
+                                    "N5",        "N7",        "N8",        "N12", "N13"};
 
 bool IsBuilt(const QObject* command) {
   return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==

@@ -295,7 +295,7 @@ TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
     }
     EXPECT_TRUE(idle.isEmpty()) << idle.join(' ').toStdString();
     // The commands built so far can be used.
-    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10"})
+    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn2", "N2", "N10"})
       EXPECT_TRUE(built.contains(name)) << name.toStdString();
     EXPECT_TRUE(Child<QToolButton>("RzBitBtn1")->isEnabled());
     EXPECT_TRUE(Child<QAction>("N2")->isEnabled());
