@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/Ui.h"
+#include "dbf/DbfClock.h"
 #include "dbf/DbfError.h"
 #include "dbf/DbfTableCreator.h"
 
@@ -15,6 +16,11 @@ std::string FullFileName(const std::string& dir, const std::string& fileName) {
   constexpr char kSeparator = fs::path::preferred_separator;
   const bool endsWithSeparator = !dir.empty() && (dir.back() == kSeparator || dir.back() == '/');
   return endsWithSeparator ? dir + fileName : dir + kSeparator + fileName;
+}
+
+Date ExchangeToday() {
+  const DbfTime now = DbfClock::Now();
+  return Date::FromYmd(now.year, now.month, now.day);
 }
 
 ExchangeFile::ExchangeFile(std::string dir, std::string fileName)

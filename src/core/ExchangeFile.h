@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "util/Date.h"
+
 namespace fssreg {
 
 class Ui;
@@ -45,5 +47,10 @@ class ExchangeFile {
 
 // `dir` as given, a path separator unless it ends with one, and `fileName`.
 std::string FullFileName(const std::string& dir, const std::string& fileName);
+
+// Today as the exchange files see it: the date of the clock that stamps their
+// headers (DbfClock), so that the date in a file's name and the date in its
+// header agree, and a test that sets that clock sets both.
+Date ExchangeToday();
 
 }  // namespace fssreg

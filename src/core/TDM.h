@@ -129,7 +129,12 @@ class TDM {
   // to today on the cases `ids`, through upMedp in pieces of at most 1,000 ids,
   // all in one unit of the write transaction that commits once. Raises
   // fb::DbError, with nothing marked, when the database refuses.
-  void MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids);
+  // `beforeCommit`, when given, runs inside the unit after the marks and before
+  // the commit, also for no ids: an export gives its file its name there, so
+  // that a file is under its name only when its cases are marked, and an error
+  // it raises leaves nothing marked.
+  void MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids,
+                 const std::function<void()>& beforeCommit = {});
 
   // --- register upkeep ---
   // Recomputes the selectivity the server keeps for every index of the

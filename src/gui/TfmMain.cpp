@@ -36,7 +36,9 @@
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
 #include "reports/PrintRegister.h"
+#include "smo/LoadTfoms.h"
 #include "tfoms/ExportSmo1.h"
+#include "tfoms/ExportSmo2.h"
 #include "tfoms/LoadFss1.h"
 
 namespace fssreg::gui {
@@ -50,8 +52,7 @@ const RowStyle kConfirmedRow{QColor(176, 6, 247), Qt::white};
 
 // Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
 // no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3",
-                                    "N14",        "N4",        "N5",        "N12",       "N13"};
+const char* const kNotBuiltYet[] = {"RzBitBtn5", "RzBitBtn6", "RzBitBtn3", "N14", "N4", "N5", "N12", "N13"};
 
 bool IsBuilt(const QObject* command) {
   return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
@@ -310,6 +311,13 @@ void TfmMain::WireCommands() {
   });
   OnCommand(rzBitBtn1_, [this] {
     if (auto input = AskLoadFss1(dm_, ui_)) ShowResult(ui_, RunLoadFss1(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("btSaveSMO2"), [this] {
+    ToolPanelGuard panel(ui_);
+    if (auto input = AskExportSmo2(*exportDispatcher_)) ShowResult(ui_, RunExportSmo2(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
+    if (auto input = AskLoadTfoms(dm_, ui_)) ShowResult(ui_, RunLoadTfoms(dm_, ui_, *input));
   });
   connect(n2_, &QAction::triggered, this, [this] {
     std::optional<WorkflowResult> result;
