@@ -7,6 +7,7 @@
 #include "fb/Query.h"
 #include "gui/Application.h"
 #include "gui/GuiText.h"
+#include "util/CodePage.h"
 #include "util/Text.h"
 
 namespace fssreg::gui {
@@ -159,6 +160,12 @@ Value DatasetModel::FieldValue(int row, const std::string& field) const {
 
 QString DatasetModel::FooterText(int column) const { return sums_[column]; }
 
+int DatasetModel::TextLength(int column) const {
+  if (!query_ || !query_->IsOpen() || fieldIndex_[column] < 0) return 0;
+  const fb::FieldInfo& info = query_->Field(fieldIndex_[column]);
+  return info.type == fb::FieldType::Text ? info.length : 0;
+}
+
 QString DatasetModel::Display(const Value& value) {
   if (value.IsNull()) return {};
   if (const auto* d = std::get_if<Decimal>(&value.Raw())) return Q(d->ToString(','));
@@ -263,6 +270,15 @@ bool DatasetModel::WriteCell(int row, int column, const QString& text) {
       }
       default:
         v = S(text);
+        // The register would refuse it with its own error; the user is told what fits.
+        if (const int length = TextLength(column);
+            length > 0 && CharCount(S(text)) > static_cast<size_t>(length)) {
+          Application::ShowError(
+              QStringLiteral("Колонка \"%1\" вмещает не более %2 символов: изменение не принято")
+                  .arg(columns_[column].title)
+                  .arg(length));
+          return false;
+        }
     }
     if (!ok) {
       Application::ShowError(
@@ -273,7 +289,7 @@ bool DatasetModel::WriteCell(int row, int column, const QString& text) {
   try {
     query_->MoveTo(row);
     query_->SetField(info.name, v);
-    query_->Post();
+    if (!holdEdits_) query_->Post();
   } catch (const std::exception& error) {
     if (query_->IsEditing()) query_->Cancel();
     Application::ShowError(error);

@@ -35,6 +35,9 @@ class DbGrid : public QWidget {
   void SetEditable(bool editable);
   void SetRowStyle(std::function<std::optional<RowStyle>(int row)> rule);
   void SetFooterVisible(bool visible);
+  // The columns keep filling the grid's width: at every resize each visible column is given its
+  // share of the width in proportion to its own width (a column without one counts 64 pixels).
+  void SetAutoFit(bool on);
 
   // Re-reads the dataset after it was re-opened (or closed); the current row becomes the first.
   void Reload();
@@ -72,6 +75,7 @@ class DbGrid : public QWidget {
   void UpdateRowIndicator();
   void FitColumns();
 
+  bool autoFit_ = false;
   std::vector<GridColumn> columns_;
   DatasetModel* model_;
   QTableView* view_;

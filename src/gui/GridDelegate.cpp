@@ -1,6 +1,7 @@
 #include "gui/GridDelegate.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -89,7 +90,10 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
   if (isCheckBox && isCheckBox(index.column())) return nullptr;
-  return QStyledItemDelegate::createEditor(parent, option, index);
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor); line && maxLength && maxLength(index.column()) > 0)
+    line->setMaxLength(maxLength(index.column()));
+  return editor;
 }
 
 }  // namespace fssreg::gui

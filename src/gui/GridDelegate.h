@@ -14,6 +14,7 @@ struct RowStyle {
 
 // Paints the cells of a dataset grid: the row colour of the grid's rule, the row under the
 // mouse, the selected row, and check boxes for 1/0 columns (toggled by a click when editable).
+// A text editor takes no more characters than its column holds.
 class GridDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -21,6 +22,7 @@ class GridDelegate : public QStyledItemDelegate {
 
   std::function<std::optional<RowStyle>(int row)> rowStyle;
   std::function<bool(int column)> isCheckBox;
+  std::function<int(int column)> maxLength;  // 0: no limit
   int hoverRow = -1;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -22,9 +22,6 @@ class Ui;
 // created empty when absent and closed when the resolver goes away.
 class LpuResolver {
  public:
-  static constexpr const char* kDictionaryFile = "LPU_dictionary.dbf";
-  static constexpr const char* kBadNameFile = "LPU_badname_array.dbf";
-
   // `read` is the register's read transaction; `programDir` holds the two tables.
   LpuResolver(fb::Transaction& read, std::string programDir, Ui& ui);
   ~LpuResolver();
