@@ -46,7 +46,7 @@ DictFields Fields(DbfTable& table) {
 
 void WriteId(DbfField& field, const std::optional<int>& lpuId) {
   if (!lpuId)
-    field.SetNull();  // blanks: not filled in
+    field.SetBlank();  // not filled in, also in a numeric field
   else if (field.Def().type == 'C')
     field.SetText(std::to_string(*lpuId));
   else

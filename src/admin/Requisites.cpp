@@ -36,7 +36,8 @@ WorkflowResult RunRequisites(TDM& dm, const RequisitesInput& input) {
     if (!r.text) continue;
     any = true;
     const int width = dm.RecSMO.Field(dm.RecSMO.FieldIndex(r.field)).length;
-    if (width > 0 && CharCount(*r.text) > static_cast<size_t>(width))
+    // Measured as the register receives it, in the Windows code page.
+    if (width > 0 && Utf8ToCp1251(*r.text).size() > static_cast<size_t>(width))
       return WorkflowResult::Refused(FormatMessage(kTooLongText, {r.title, std::to_string(width)}));
   }
   WorkflowResult result;
