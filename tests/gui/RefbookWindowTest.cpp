@@ -35,15 +35,7 @@ using fssreg::test::RegisterFiller;
 // The main window over a fresh register; its menu items open the reference-book window.
 class RefbookWindow : public ::testing::Test {
  protected:
-  void Fill(const std::function<void(RegisterFiller&)>& fill) {
-    fb::Connection db;
-    db.SetDatabaseName(reg.Path());
-    db.Open();
-    fb::Transaction write(db, fb::TransactionKind::Write);
-    RegisterFiller filler(write);
-    fill(filler);
-    filler.Commit();
-  }
+  void Fill(const std::function<void(RegisterFiller&)>& fill) { RegisterFiller::Fill(reg.Path(), fill); }
   // The register's answer to `sql` (one text) through a connection of its own.
   std::string Stored(const std::string& sql) {
     fb::Connection db;
