@@ -1,5 +1,7 @@
 #include "gui/DbGrid.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -9,7 +11,6 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "gui/Application.h"
 #include "gui/DatasetModel.h"
@@ -31,6 +32,7 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   delegate_ = new GridDelegate(view_);
   delegate_->isCheckBox = [this](int column) { return columns_[column].checkBox; };
   delegate_->maxLength = [this](int column) { return model_->TextLength(column); };
+  delegate_->lookupItems = [this](int column) { return model_->LookupItems(column); };
   view_->setItemDelegate(delegate_);
   view_->setAlternatingRowColors(true);
   view_->setShowGrid(false);
@@ -50,6 +52,7 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   footer_->text = [this](int column) {
     return columns_[column].footerSum ? model_->FooterText(column) : QString();
   };
+  footer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the sums are never squeezed away
   footer_->hide();
 
   detailFrame_ = new QFrame(this);
@@ -57,7 +60,12 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   detailFrame_->setFrameShape(QFrame::StyledPanel);
   detailLayout_ = new QVBoxLayout(detailFrame_);
   detailLayout_->setContentsMargins(18, 2, 2, 2);
+  detailFrame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the room the panel asks for
   detailFrame_->hide();
+  // The titles and one row stay in view whatever else the grid holds.
+  view_->setMinimumHeight(view_->horizontalHeader()->sizeHint().height() +
+                          view_->verticalHeader()->defaultSectionSize() +
+                          view_->horizontalScrollBar()->sizeHint().height() + 2 * view_->frameWidth());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -120,11 +128,19 @@ void DbGrid::SetAutoFit(bool on) {
   FitColumns();
 }
 
+QSize DbGrid::sizeHint() const {
+  const int rows = std::clamp(RowCount(), 1, kRowsAskedFor);
+  int height = view_->minimumHeight() + (rows - 1) * view_->verticalHeader()->defaultSectionSize();
+  if (!footer_->isHidden()) height += footer_->sizeHint().height();
+  return {QWidget::sizeHint().width(), height};
+}
+
 void DbGrid::Reload() {
   HideDetail();
   lastRow_ = -2;  // the first row after a reload is always announced
   model_->Reload();
   FitColumns();
+  updateGeometry();  // a detail panel asks for room by its rows
   if (model_->rowCount() > 0) {
     SetCurrentRow(0);
   } else {
@@ -183,6 +199,14 @@ void DbGrid::ShowDetail(int row) {
   model_->SetOpenRow(row);
   detailFrame_->show();
   emit detailShown(row);
+  KeepDetailRowInView();
+}
+
+void DbGrid::KeepDetailRowInView() {
+  if (detailRow_ < 0) return;
+  const int top = view_->rowViewportPosition(detailRow_);
+  if (top < 0 || top + view_->rowHeight(detailRow_) > view_->viewport()->height())
+    view_->verticalScrollBar()->setValue(detailRow_);
 }
 
 void DbGrid::HideDetail() {
@@ -202,9 +226,7 @@ void DbGrid::OpenFind() {
 
 bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport()) {
-    if (event->type() == QEvent::Resize && autoFit_) {
-      FitColumns();
-    } else if (event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::MouseMove) {
       const int row = view_->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
       if (row != delegate_->hoverRow) {
         delegate_->hoverRow = row;
@@ -213,6 +235,9 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Leave) {
       delegate_->hoverRow = -1;
       view_->viewport()->update();
+    } else if (event->type() == QEvent::Resize) {
+      if (autoFit_) FitColumns();
+      KeepDetailRowInView();  // the panel took its room: the open row stays visible
     }
   }
   return QWidget::eventFilter(watched, event);

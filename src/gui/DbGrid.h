@@ -38,6 +38,10 @@ class DbGrid : public QWidget {
   // The columns keep filling the grid's width: at every resize each visible column is given its
   // share of the width in proportion to its own width (a column without one counts 64 pixels).
   void SetAutoFit(bool on);
+  // The titles, the rows (at least one, at most kRowsAskedFor) and the footer: the room the grid
+  // asks for as a detail panel. The titles and one row are its minimum.
+  QSize sizeHint() const override;
+  static constexpr int kRowsAskedFor = 5;
 
   // Re-reads the dataset after it was re-opened (or closed); the current row becomes the first.
   void Reload();
@@ -73,6 +77,7 @@ class DbGrid : public QWidget {
 
  private:
   void UpdateRowIndicator();
+  void KeepDetailRowInView();
   void FitColumns();
 
   bool autoFit_ = false;
