@@ -73,6 +73,8 @@ class TDM {
   fb::Query SMO_ex;     // the SMO code check (:code)
   fb::Query SMO;        // the insurer list, all rows fetched
   fb::Query RecSMO;     // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
+  fb::Query Enter;      // the reference book's persons of the run mode (@@id@, @@table@) with a short FIO
+  fb::Query Medp3;      // every case of the current Enter person (:id)
   fb::Query upMedp;     // marks cases as sent: @@fld_name@ a medp date column, @@npp@ an id list
 
   // --- the insured-persons register (TFOMS mode) ---
@@ -148,9 +150,18 @@ class TDM {
   // (filled before loads refreshed them): run at start-up. A register that refuses keeps working.
   void RefreshMissingIndexStatistics();
 
-  // --- insurer requisites ---
+  // --- reference books ---
   // A new RecSMO row is refused silently: always false, nothing changes.
   bool RecSMONewRecord() { return false; }
+  // RecSMO re-opened on the installation's insurer: the last four characters
+  // of the trimmed run mode (the SMO code of "SMO_XXXX"). A pending edit is dropped.
+  void OpenRecSMO();
+  // Enter re-opened on the run mode's persons: enter_fss keyed by id under the
+  // TFOMS test, enter_smo keyed by n_pp otherwise, in the statement's order
+  // (an earlier sort by title is dropped). Medp3 follows its current row.
+  void OpenEnter();
+  // The reference book's case detail: Medp3 re-opened for the current Enter person.
+  void EnterAfterScroll();
 
  private:
   // "and <alias>.months=N" for a month node of Tree, empty for a year node.
