@@ -15,11 +15,11 @@ inline constexpr const char* kTitleWarning = "Внимание";
 // What the export parameters dialog holds; one instance lives for the whole
 // run so every field keeps the value it had when the dialog was last closed.
 struct ExportParams {
-  int page = 0;              // 0 SMO file #1, 1 FSS upload, 2 SMO file #2, 3 SMO answer
-  std::string dir[4];        // edDir, edDir2, edDir3, edDir4
-  int month = 1;             // dblcMonth key, 1..12
-  int year = 0;              // expYear, 2010..3010
-  bool print = true;         // cbPrint
+  int page = 0;        // 0 SMO file #1, 1 FSS upload, 2 SMO file #2, 3 SMO answer
+  std::string dir[4];  // edDir, edDir2, edDir3, edDir4
+  int month = 1;       // dblcMonth key, 1..12
+  int year = 0;        // expYear, 2010..3010
+  bool print = true;   // cbPrint
 };
 
 // Everything a workflow shows or asks goes through this port. The desktop
@@ -41,6 +41,9 @@ class Ui {
   virtual bool EditExportParams(ExportParams& params) = 0;
   // The period dialog (two dates as DD.MM.YYYY texts); false on cancel.
   virtual bool EditPeriod(std::string& from, std::string& to) = 0;
+  // The year dialog "Выбор года", shown with `year` preset (held within 2009..3000); true when
+  // closed with OK, `year` then holding the year chosen. False on cancel, `year` unchanged.
+  virtual bool ChooseYear(int& year) = 0;
   // The error-list window "Обнаружены некорректные записи", shown modally with these lines.
   virtual void ShowErrorList(const std::vector<std::string>& lines) = 0;
   // Enables or disables the tool panel of the visible page.
