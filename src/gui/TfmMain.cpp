@@ -33,6 +33,7 @@
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
+#include "search/SearchCases.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/LoadFss1.h"
 
@@ -299,6 +300,12 @@ void TfmMain::WireCommands() {
   });
   OnCommand(rzBitBtn1_, [this] {
     if (auto input = AskLoadFss1(dm_, ui_)) ShowResult(ui_, RunLoadFss1(dm_, ui_, *input));
+  });
+  // The case search starts disabled and nothing else enables it: it is the fund's command.
+  auto* btSearch = findChild<QToolButton*>("btSearch");
+  btSearch->setEnabled(mode_.IsTfoms());
+  OnCommand(btSearch, [this] {
+    if (auto input = AskSearchCases(dm_, ui_)) ShowResult(ui_, RunSearchCases(dm_, ui_, *input));
   });
   connect(n2_, &QAction::triggered, this, [this] {
     std::optional<WorkflowResult> result;
