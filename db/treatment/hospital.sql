@@ -10,7 +10,11 @@
      every registered person's stays by name and birth date;
    - mtl_ill on mtl (id_ill): the stays of a patient record;
    - the primary key of reports (repn): the report of a patient record.
-   Without the first two every person of the register reads the whole year. */
+   Without the first two every person of the register reads the whole year.
+   The server plans the search by the indexes' statistics: in a database filled
+   after its indexes were made, count them (SET STATISTICS INDEX for each, or a
+   backup and restore), or the server may read the whole year for each person
+   all the same. */
 
 /* Providers: the provider code (the register's lpu.lpu_id) and its OGRN */
 create table lpu (

@@ -10,7 +10,11 @@
      registered person's records by name and birth date;
    - registrat_talon on registrat (id_stattalon): the registration of a record;
    - the primary key of report (id_report): the report of a record.
-   Without the first one every person of the register reads the whole year. */
+   Without the first one every person of the register reads the whole year.
+   The server plans the search by the indexes' statistics: in a database filled
+   after its indexes were made, count them (SET STATISTICS INDEX for each, or a
+   backup and restore), or the server may read the whole year for each person
+   all the same. */
 
 /* A provider's report of a month: the provider's OGRN, the start of the report
    period and its processing state (4 = accepted) */

@@ -418,6 +418,29 @@ TEST_F(SearchCasesTest, AFailureInTheMiddleKeepsNoCaseOfTheSearch) {
   }
 }
 
+// The indexes of db/treatment are those the two statements are planned by, person by person.
+TEST_F(SearchCasesTest, TheTreatmentScriptsHaveTheIndexesOfBothStatements) {
+  for (int i = 0; i < 200; ++i) {  // a year of many patients
+    HospitalStay stay = IvanovStay(D(2013, 1 + i % 12, 1 + i % 28));
+    stay.family += std::to_string(i);
+    year.hospital.AddStay(stay);
+    PolyclinicRecord record = IvanovRecord(stay.startd);
+    record.fam += std::to_string(i);
+    year.polyclinic.AddRecord(record);
+  }
+  year.Close();
+  ASSERT_TRUE(dm.ConnectYear(kYear, ui, TDM::MissingYearSection::Tell));
+  fb::Query shStac(dm.tr_stac_read, kShStacSql), shPol(dm.tr_pol_read, kShPolSql);
+  const std::string stacPlan = shStac.Plan(), polPlan = shPol.Plan();
+  for (const char* index : {"HOSPREC_PERSON", "MTL_ILL", "PK_REPORTS"})
+    EXPECT_NE(stacPlan.find(index), std::string::npos) << stacPlan;
+  for (const char* index : {"STATTALON_PERSON", "PK_REPORT", "REGISTRAT_TALON"})
+    EXPECT_NE(polPlan.find(index), std::string::npos) << polPlan;
+  EXPECT_EQ(stacPlan.find("NATURAL"), std::string::npos) << stacPlan;
+  EXPECT_EQ(polPlan.find("NATURAL"), std::string::npos) << polPlan;
+  dm.CloseYear();
+}
+
 TEST_F(SearchCasesTest, ATreatmentDatabaseWithoutAListedColumnIsReportedAndChangesNothing) {
   AddIvanov();
   year.hospital.AddStay(IvanovStay(D(2013, 3, 12)));
