@@ -39,6 +39,7 @@
 #include "gui/TfmRefbook.h"
 #include "gui/ToolPanel.h"
 #include "reports/PrintRegister.h"
+#include "search/SearchCases.h"
 #include "smo/LoadTfoms.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/ExportSmo2.h"
@@ -318,6 +319,12 @@ void TfmMain::WireCommands() {
   });
   OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
     if (auto input = AskLoadTfoms(dm_, ui_)) ShowResult(ui_, RunLoadTfoms(dm_, ui_, *input));
+  });
+  // The case search starts disabled and nothing else enables it: it is the fund's command.
+  auto* btSearch = findChild<QToolButton*>("btSearch");
+  btSearch->setEnabled(mode_.IsTfoms());
+  OnCommand(btSearch, [this] {
+    if (auto input = AskSearchCases(dm_, ui_)) ShowResult(ui_, RunSearchCases(dm_, ui_, *input));
   });
   connect(n2_, &QAction::triggered, this, [this] {
     std::optional<WorkflowResult> result;
