@@ -171,17 +171,17 @@ TEST_F(DemoWorkspaceTest, SampleFilesLoadWithExactlyThePlantedProblemsAndExport)
     EXPECT_EQ(exported.exitCode, 0) << exported.output;
     EXPECT_NE(exported.output.find("Успешно выгружено 45 записей"), std::string::npos) << exported.output;
   }
-  // The search of 2013 finds the treatment of the persons loaded, once.
+  // The search of 2013 finds the treatment of May's persons and of those loaded, once.
   const CliResult search = RunCli({"--home", Home("tfoms"), "search-cases", "--year", "2013"});
   EXPECT_EQ(search.exitCode, 0) << search.output;
   int persons = 0, cases = -1;
   ASSERT_EQ(std::sscanf(search.output.c_str(), "persons searched: %d, cases recorded: %d", &persons, &cases),
             2)
       << search.output;
-  EXPECT_EQ(persons, 90);
-  EXPECT_GT(cases, 90);  // most persons have a stay and polyclinic records
+  EXPECT_EQ(persons, 135);  // May's 45 of the demo, and 45 from each file
+  EXPECT_GT(cases, 135);  // most persons have a stay and polyclinic records
   const CliResult again = RunCli({"--home", Home("tfoms"), "search-cases", "--year", "2013"});
-  EXPECT_EQ(again.output, "persons searched: 90, cases recorded: 0\n");
+  EXPECT_EQ(again.output, "persons searched: 135, cases recorded: 0\n");
 
   const CliResult periods = RunCli({"--home", Home("tfoms"), "periods"});
   EXPECT_EQ(periods.exitCode, 0) << periods.output;
