@@ -17,6 +17,11 @@ std::string FullFileName(const std::string& dir, const std::string& fileName) {
   return endsWithSeparator ? dir + fileName : dir + kSeparator + fileName;
 }
 
+bool DirectoryExists(const std::string& dir) {
+  std::error_code ec;
+  return !dir.empty() && fs::is_directory(dir, ec);
+}
+
 ExchangeFile::ExchangeFile(std::string dir, std::string fileName)
     : dir_(std::move(dir)), fileName_(std::move(fileName)) {}
 

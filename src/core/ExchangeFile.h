@@ -46,4 +46,8 @@ class ExchangeFile {
 // `dir` as given, a path separator unless it ends with one, and `fileName`.
 std::string FullFileName(const std::string& dir, const std::string& fileName);
 
+// Whether `dir` names an existing directory: the only place an export writes
+// to (an empty text, a missing folder or a plain file never is one).
+bool DirectoryExists(const std::string& dir);
+
 }  // namespace fssreg

@@ -259,14 +259,19 @@ void TDM::TreeAfterScroll() {
   UpdatePrintMenu();
 }
 
-void TDM::MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids) {
-  if (ids.empty()) return;
+void TDM::MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids,
+                    const std::function<void()>& beforeCommit) {
+  if (ids.empty()) {
+    if (beforeCommit) beforeCommit();
+    return;
+  }
   fb::WriteUnit unit(FSS_t_write, fb::PendingWork::Commit);
   upMedp.SetSlot("fld_name", dateColumn);
   for (const std::string& idList : IdLists(ids)) {
     upMedp.SetSlot("npp", idList);
     upMedp.Execute();
   }
+  if (beforeCommit) beforeCommit();
   unit.Commit();
 }
 

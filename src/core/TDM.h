@@ -131,7 +131,11 @@ class TDM {
   // to today on the cases `ids`, through upMedp in pieces of at most 1,000 ids,
   // all in one unit of the write transaction that commits once. Raises
   // fb::DbError, with nothing marked, when the database refuses.
-  void MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids);
+  // `beforeCommit` (when given) runs after the statements, inside the unit:
+  // an export gives its file its name there, so that what it raises rolls the
+  // marks back and a refused marking leaves no file under that name.
+  void MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids,
+                 const std::function<void()>& beforeCommit = {});
 
   // --- register upkeep ---
   // Recomputes the selectivity the server keeps for every index of the

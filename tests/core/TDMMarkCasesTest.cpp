@@ -60,5 +60,28 @@ TEST_F(TDMMarkCasesTest, ARefusalMarksNothing) {
   EXPECT_FALSE(dm.FSS_t_write.IsActive());
 }
 
+// The step run before the commit (an export naming its file) belongs to the
+// unit: it runs after every mark, and when it fails the marks are rolled back.
+TEST_F(TDMMarkCasesTest, TheStepBeforeTheCommitSeesTheMarksAndItsFailureUndoesThem) {
+  const auto ids = AddCases(1200);
+  int seen = -1;
+  dm.MarkCases("fss_upload", {ids.begin(), ids.begin() + 1100}, [&] {
+    fb::Query q(dm.FSS_t_write, "select count(*) from medp where fss_upload is not null");
+    q.Open();
+    seen = static_cast<int>(q.FieldAt(0).AsInt());
+  });
+  EXPECT_EQ(seen, 1100);
+  EXPECT_EQ(Marked("fss_upload"), 1100);
+
+  EXPECT_THROW(dm.MarkCases("smo_upload", ids, [] { throw std::runtime_error("rename failed"); }),
+               std::runtime_error);
+  EXPECT_EQ(Marked("smo_upload"), 0);
+  EXPECT_FALSE(dm.FSS_t_write.IsActive());
+
+  bool ran = false;
+  dm.MarkCases("smo_upload", {}, [&] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace fssreg
