@@ -33,8 +33,10 @@
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
+#include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/LoadFss1.h"
+#include "tfoms/LoadFss2.h"
 
 namespace fssreg::gui {
 
@@ -123,15 +125,12 @@ void TfmMain::BuildTfomsPage(QWidget* page) {
                   {"Поиск случаев оказанной медицинской помощи", "за выбранный год"},
                   Icon(QStyle::SP_FileDialogContentsView))
       ->setEnabled(false);
-  toolPanel_
-      ->AddButton("btFSSUpload", {"Выгрузить ", "файл для ", "ФСС"},
-                  {"Выгрузить файл оказанной медицинской помощи", "(RS99000YYMMDD.dbf)"},
-                  Icon(QStyle::SP_DialogSaveButton))
-      ->setEnabled(false);
-  toolPanel_
-      ->AddButton("RzBitBtn4", {"Загрузить ", "из файла ", "№2 от ФСС"},
-                  {"Загрузить данные от ФСС", "(файл PR99000YYMMDD.dbf)"}, Icon(QStyle::SP_DialogOpenButton))
-      ->setEnabled(false);
+  btFSSUpload_ = toolPanel_->AddButton("btFSSUpload", {"Выгрузить ", "файл для ", "ФСС"},
+                                       {"Выгрузить файл оказанной медицинской помощи", "(RS99000YYMMDD.dbf)"},
+                                       Icon(QStyle::SP_DialogSaveButton));
+  rzBitBtn4_ = toolPanel_->AddButton("RzBitBtn4", {"Загрузить ", "из файла ", "№2 от ФСС"},
+                                     {"Загрузить данные от ФСС", "(файл PR99000YYMMDD.dbf)"},
+                                     Icon(QStyle::SP_DialogOpenButton));
   toolPanel_->AddButton("btSaveSMO2", {"Выгрузить ", "файл №2 ", "для СМО"},
                         {"Получить файл для СМО", "(medp_XXXX_fss_mmyy.dbf)"},
                         Icon(QStyle::SP_DialogSaveButton));
@@ -299,6 +298,13 @@ void TfmMain::WireCommands() {
   });
   OnCommand(rzBitBtn1_, [this] {
     if (auto input = AskLoadFss1(dm_, ui_)) ShowResult(ui_, RunLoadFss1(dm_, ui_, *input));
+  });
+  OnCommand(btFSSUpload_, [this] {
+    ToolPanelGuard panel(ui_);
+    if (auto input = AskExportFss(*exportDispatcher_)) ShowResult(ui_, RunExportFss(dm_, ui_, *input));
+  });
+  OnCommand(rzBitBtn4_, [this] {
+    if (auto input = AskLoadFss2(ui_)) ShowResult(ui_, RunLoadFss2(dm_, ui_, *input));
   });
   connect(n2_, &QAction::triggered, this, [this] {
     std::optional<WorkflowResult> result;

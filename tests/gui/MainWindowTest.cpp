@@ -133,9 +133,9 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
   ASSERT_TRUE(Start("RunMode=TFOMS"));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Регистр лиц, получивших повреждения здоровья вследствие "
                                                   "тяжелых несчастных случаев на производстве"));
-  for (const char* name : {"btSearch", "btFSSUpload", "RzBitBtn4"})
-    EXPECT_FALSE(Child<QToolButton>(name)->isEnabled());
-  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn5", "RzBitBtn6"})
+  EXPECT_FALSE(Child<QToolButton>("btSearch")->isEnabled());
+  for (const char* name :
+       {"RzBitBtn1", "btSaveSMO1", "btFSSUpload", "RzBitBtn4", "btSaveSMO2", "RzBitBtn5", "RzBitBtn6"})
     EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
@@ -336,6 +336,25 @@ TEST_F(MainWindow, SmoFile1ButtonAsksForPageZeroOfTheExportDialogAndCancelWrites
   EXPECT_EQ(ui.exportPages, std::vector<int>{0});
   EXPECT_TRUE(Child<QWidget>("toolPanel")->isEnabled());  // enabled again after the command
   EXPECT_EQ(Grid("DBGridEh1")->RowCount(), 2);
+}
+
+// The FSS claims loop: the upload asks for page 1 of the export dialog, the
+// load of FSS file #2 for its file; cancelled, neither writes anything.
+TEST_F(MainWindow, FssUploadAndFssFile2ButtonsAskForTheirInputAndCancelChangesNothing) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 10, 2, 1, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  Child<QToolButton>("btFSSUpload")->click();
+  EXPECT_EQ(ui.exportPages, std::vector<int>{1});
+  EXPECT_EQ(ui.toolPanelStates, (std::vector<bool>{false, true}));
+  Child<QToolButton>("RzBitBtn4")->click();
+  EXPECT_EQ(ui.openFileFilters, std::vector<std::string>{"Файл ФСС (PR99000*.dbf)|PR99000*.dbf"});
+  EXPECT_TRUE(ui.messages.empty());
+  fb::Query sent(dm->FSS_t_read, "select count(*) from medp where fss_upload is not null or fss_check=1");
+  sent.Open();
+  EXPECT_EQ(sent.FieldAt(0).AsInt(), 0);
 }
 
 }  // namespace
