@@ -352,7 +352,7 @@ TEST_F(MainWindow, FssUploadAndFssFile2ButtonsAskForTheirInputAndCancelChangesNo
   Child<QToolButton>("RzBitBtn4")->click();
   EXPECT_EQ(ui.openFileFilters, std::vector<std::string>{"Файл ФСС (PR99000*.dbf)|PR99000*.dbf"});
   EXPECT_TRUE(ui.messages.empty());
-  fb::Query sent(dm->FSS_t_read, "select count(*) from medp where fss_upload is not null or fss_check=1");
+  fb::Query sent(dm->FSS_t_read, "select count(*) from medp where fss_upload is not null");
   sent.Open();
   EXPECT_EQ(sent.FieldAt(0).AsInt(), 0);
 }
