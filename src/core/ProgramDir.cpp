@@ -14,7 +14,8 @@ std::string ExecutablePath(const std::string& argv0) {
 
 std::string ProgramDir(const std::string& home, const std::string& argv0) {
   if (!home.empty()) return std::filesystem::absolute(home).string();
-  if (const char* env = std::getenv("FSSREG_HOME"); env && *env) return std::filesystem::absolute(env).string();
+  if (const char* env = std::getenv("FSSREG_HOME"); env && *env)
+    return std::filesystem::absolute(env).string();
   return std::filesystem::path(ExecutablePath(argv0)).parent_path().string();
 }
 

@@ -15,11 +15,11 @@ inline constexpr const char* kTitleWarning = "Внимание";
 // What the export parameters dialog holds; one instance lives for the whole
 // run so every field keeps the value it had when the dialog was last closed.
 struct ExportParams {
-  int page = 0;              // 0 SMO file #1, 1 FSS upload, 2 SMO file #2, 3 SMO answer
-  std::string dir[4];        // edDir, edDir2, edDir3, edDir4
-  int month = 1;             // dblcMonth key, 1..12
-  int year = 0;              // expYear, 2010..3010
-  bool print = true;         // cbPrint
+  int page = 0;        // 0 SMO file #1, 1 FSS upload, 2 SMO file #2, 3 SMO answer
+  std::string dir[4];  // edDir, edDir2, edDir3, edDir4
+  int month = 1;       // dblcMonth key, 1..12
+  int year = 0;        // expYear, 2010..3010
+  bool print = true;   // cbPrint
 };
 
 // Everything a workflow shows or asks goes through this port. The desktop

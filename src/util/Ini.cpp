@@ -52,11 +52,14 @@ std::optional<std::string> IniFile::Find(const std::string& section, const std::
   return k->second;
 }
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& def) const {
   auto v = Find(section, key);
   return v ? *v : def;
 }
 
-bool IniFile::SectionExists(const std::string& section) const { return sections_.count(UpperCase(section)) > 0; }
+bool IniFile::SectionExists(const std::string& section) const {
+  return sections_.count(UpperCase(section)) > 0;
+}
 
 }  // namespace fssreg

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fb/Connection.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestProgramDir.h"
 
@@ -57,6 +58,27 @@ TEST(StartUp, FailedConnectionStopsWithItsMessage) {
     EXPECT_FALSE(dm.Tree.IsOpen());
   }
   EXPECT_FALSE(std::filesystem::exists(home.Path() + "/absent.fdb"));
+}
+
+// A Firebird database that is not a register says so, instead of the server's "Table unknown".
+TEST(StartUp, ADatabaseThatIsNoRegisterIsNamedAsSuch) {
+  TestProgramDir home;
+  const std::string other = home.Path() + "/other.fdb";
+  {
+    fb::Connection connection;
+    connection.SetDatabaseName(other);
+    connection.CreateDatabase();
+  }
+  home.WriteIni("[Options]\nFSSDb=" + other + "\nRunMode=TFOMS\n");
+  TDM dm;
+  ScriptedUi ui;
+  EXPECT_FALSE(StartUp(dm, home.Path(), ui));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.LastMessage().text,
+            "База данных \"" + other +
+                "\" из параметра FSSDb файла FSS.ini не является базой данных реестра. "
+                "Приложение будет закрыто");
+  EXPECT_FALSE(dm.dbFSS.IsOpen());
 }
 
 TEST(StartUp, UnreadableIniIsReportedAndStops) {

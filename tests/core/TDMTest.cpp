@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/StartUp.h"
@@ -179,6 +180,19 @@ TEST_F(TDMTest, StartUpCountsAFilledRegisterThatNoStatisticsCoverYet) {
   StartWith("TFOMS", std::string(kTree2013) + kTwoBusyMonths);
   ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
   EXPECT_TRUE(UsesIndexesOnly(dm_.Enter_fss.Plan())) << dm_.Enter_fss.Plan();
+}
+
+// Only the lists' speed depends on the statistics: a register that refuses them is used as it is.
+TEST_F(TDMTest, ARegisterThatRefusesStatisticsIsUsedAsItIs) {
+  home_ = std::make_unique<TestProgramDir>("TFOMS");
+  home_->RunSql(std::string(kTree2013) + kTwoBusyMonths);
+  ASSERT_EQ(std::system(("gfix -mode read_only '" + home_->RegisterPath() + "'").c_str()), 0);
+  ASSERT_TRUE(StartUp(dm_, home_->Path(), ui_));
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_FALSE(dm_.RefreshIndexStatistics());
+  EXPECT_FALSE(dm_.FSS_t_write.IsActive());
+  ASSERT_TRUE(dm_.SelectPeriod(2013, 1));
+  EXPECT_EQ(dm_.Enter_fss.RecordCount(), 400);
 }
 
 TEST_F(TDMTest, PersonListShowsItsFirstRowBeforeFetchingTheRest) {

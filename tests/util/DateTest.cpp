@@ -16,9 +16,15 @@ TEST(Date, ParsesBothTextFormsAndRefusesImpossibleDates) {
     bool dmy;
     const char* expected;  // nullptr: refused
   } cases[] = {
-      {"05.03.1980", true, "19800305"}, {"29.02.2012", true, "20120229"}, {"29.02.2013", true, nullptr},
-      {"5.3.1980", true, nullptr},      {"", true, nullptr},              {"19800305", false, "19800305"},
-      {"20131301", false, nullptr},     {"00000000", false, nullptr},     {"2013070", false, nullptr},
+      {"05.03.1980", true, "19800305"},
+      {"29.02.2012", true, "20120229"},
+      {"29.02.2013", true, nullptr},
+      {"5.3.1980", true, nullptr},
+      {"", true, nullptr},
+      {"19800305", false, "19800305"},
+      {"20131301", false, nullptr},
+      {"00000000", false, nullptr},
+      {"2013070", false, nullptr},
   };
   for (const auto& c : cases) {
     auto d = c.dmy ? Date::ParseDmy(c.text) : Date::ParseYmd(c.text);
