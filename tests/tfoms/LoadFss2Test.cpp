@@ -309,7 +309,8 @@ TEST_F(LoadFss2Test, AnErrorInTheMiddleKeepsNothingOfTheFile) {
                    "update medp set comments = 'правка' where id = " + std::to_string(records[20].nPp));
     edit.Execute();
     EXPECT_EQ(Load(records).outcome, Outcome::Failed);
-    EXPECT_NE(ui.LastMessage().text.find("update conflicts with concurrent update"), std::string::npos) << ui.LastMessage().text;
+    EXPECT_NE(ui.LastMessage().text.find("update conflicts with concurrent update"), std::string::npos)
+        << ui.LastMessage().text;
     EXPECT_EQ(CountConfirmed(), 0);
     holding.Rollback();
   }
