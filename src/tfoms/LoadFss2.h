@@ -31,8 +31,9 @@ std::optional<LoadFss2Input> AskLoadFss2(Ui& ui);
 // - Refused with the error list (the reasons of every refused record, each
 //   record's lines closed by an empty line) when any record is refused:
 //   nothing of the file stays in the register.
-// - Failed with the error's text when the database refuses a call or a record
-//   cannot be read: nothing of the file stays.
+// - Failed with the error's text when the database refuses a call (a comment
+//   longer than the register keeps is refused, not cut) or a record cannot be
+//   read: nothing of the file stays.
 // - Done with "Успешно загружено!" otherwise; the lists are read anew.
 // `records` counts the records of the file that were read.
 WorkflowResult RunLoadFss2(TDM& dm, Ui& ui, const LoadFss2Input& input);

@@ -21,11 +21,20 @@ while [ $# -gt 0 ]; do
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A failed run keeps its register for a look (the path is printed).
+trap 'if [ "${failed:-1}" = 0 ]; then rm -rf "$work"; else echo "register kept in $work" >&2; fi' EXIT
 db="$work/fss.fdb"
 
-sql() { isql-fb -user SYSDBA -q "$db"; }
-confirmed() { echo "select 'N=' || count(*) from medp where fss_check = 1;" | sql | sed -n 's/^N=//p' | tr -d ' '; }
+sql() { isql-fb -user SYSDBA -q -bail "$db"; }
+# The number of confirmed cases; "error: ..." when the register cannot be read.
+confirmed() {
+  local out
+  if out=$(echo "select 'N=' || count(*) from medp where fss_check = 1;" | sql 2>&1); then
+    echo "$out" | sed -n 's/^N=//p' | tr -d ' '
+  else
+    echo "error: $out" | tr '\n' ' '
+  fi
+}
 
 "$bin/fssreg-cli" create-register "$db" > /dev/null
 printf '[Options]\r\nFSSDb=%s\r\nRunMode=TFOMS\r\n' "$db" > "$work/FSS.ini"
@@ -83,5 +92,6 @@ for run in $(seq 1 "$runs"); do
     reset
   fi
 done
+failed=0
 echo "OK: $runs runs (a whole load takes ${whole_ms} ms), $killed killed, $completed completed before the kill;" \
   "never part of the file in the register"
