@@ -24,8 +24,15 @@ work=$(mktemp -d)
 # A failed run keeps its register for a look (the path is printed).
 trap 'if [ "${failed:-1}" = 0 ]; then rm -rf "$work"; else echo "register kept in $work" >&2; fi' EXIT
 db="$work/fss.fdb"
+# The engines of this script keep their lock and shared-memory files in a folder
+# of their own: a process killed while it sets them up must not hold up the
+# embedded engines of other programs on the machine, which share /tmp/firebird.
+# Every process that opens the register here runs with the same folder.
+export FIREBIRD_LOCK="$work/lock"
+mkdir "$FIREBIRD_LOCK"
 
-sql() { isql-fb -user SYSDBA -q -bail "$db"; }
+# A register that cannot be opened within two minutes fails the run instead of hanging it.
+sql() { timeout 120 isql-fb -user SYSDBA -q -bail "$db"; }
 # The number of confirmed cases; "error: ..." when the register cannot be read.
 confirmed() {
   local out
@@ -36,7 +43,8 @@ confirmed() {
   fi
 }
 
-"$bin/fssreg-cli" create-register "$db" > /dev/null
+cli() { timeout 120 "$bin/fssreg-cli" "$@"; }
+cli create-register "$db" > /dev/null
 printf '[Options]\r\nFSSDb=%s\r\nRunMode=TFOMS\r\n' "$db" > "$work/FSS.ini"
 sql << SQL
 set term ^ ;
@@ -58,7 +66,7 @@ commit;
 SQL
 
 mkdir "$work/out"
-"$bin/fssreg-cli" --home "$work" export-fss --dir "$work/out" > /dev/null
+cli --home "$work" export-fss --dir "$work/out" > /dev/null
 upload=$(ls "$work"/out/RS99000*.dbf)
 answer="$work/PR99000.dbf"
 "$bin/fssreg-play-fss" "$upload" "$answer" > /dev/null
@@ -67,7 +75,7 @@ reset() { echo "update medp set fss_check = 0, comments = null; commit;" | sql; 
 
 # One whole load, timed, sets the range of the kill moments.
 start=$(date +%s%N)
-"$bin/fssreg-cli" --home "$work" load-fss2 "$answer" > /dev/null
+cli --home "$work" load-fss2 "$answer" > /dev/null
 whole_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$(confirmed)" = "$cases" ] || { echo "FAIL: the whole load confirmed $(confirmed) of $cases cases"; exit 1; }
 reset
