@@ -364,19 +364,6 @@ void TDM::Enter_smoAfterScroll() {
   Medp2.Open();
 }
 
-std::string TDM::Medp2Naim(int recNo) {
-  const int typeField = Medp2.FieldIndex("TYPE_H");
-  if (typeField < 0 || recNo < 0 || recNo >= Medp2.RecordCount()) return "";
-  const Value& typeH = Medp2.Cell(recNo, typeField);
-  if (typeH.IsNull()) return "";
-  if (!type_h.IsOpen()) type_h.Open();
-  const int id = type_h.FieldIndex("ID");
-  const int naim = type_h.FieldIndex("NAIM");
-  for (int i = 0; i < type_h.RecordCount(); ++i)
-    if (type_h.Cell(i, id).AsText() == typeH.AsText()) return type_h.Cell(i, naim).AsText();
-  return "";
-}
-
 void TDM::SetPrintMenuListener(std::function<void(bool)> listener) {
   printMenuListener_ = std::move(listener);
   if (printMenuListener_) printMenuListener_(printMenuEnabled_);

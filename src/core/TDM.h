@@ -94,8 +94,6 @@ class TDM {
   void Enter_fssAfterScroll();
   // The SMO case detail: Medp2 re-opened for the current Enter_smo person and the Tree period.
   void Enter_smoAfterScroll();
-  // The kind-of-care name of a Medp2 row (the looked-up field NAIM); empty when unknown.
-  std::string Medp2Naim(int recNo);
 
   // --- the main window's data rules ---
   // The services found for case `caseId` (findedusl re-opened; a null id gives an empty list).

@@ -16,6 +16,25 @@ bool DbfHeader::IsKnownVersion() const {
   }
 }
 
+std::optional<CodePage> DbfHeader::LanguageDriverCodePage() const {
+  switch (LanguageDriver()) {
+    case dbf::kDriverRussianDos:
+    case dbf::kDriverRussianDosFox:
+      return CodePage::Cp866;
+    case dbf::kDriverRussianWindows:
+    case dbf::kDriverWindowsAnsi:
+      return CodePage::Cp1251;
+    default:
+      return std::nullopt;
+  }
+}
+
+int DbfHeader::UpdateYear(int currentYear) const {
+  const int stored = bytes_[dbf::kOffYear];
+  if (stored < 100 && 2000 + stored <= currentYear) return 2000 + stored;
+  return 1900 + stored;
+}
+
 int64_t DbfHeader::DescriptorAreaLength() const {
   const int64_t reserved = Version() == dbf::kVersionVisualFoxPro
                                ? dbf::kHeaderSize + 1 + dbf::kVersion30AreaSize

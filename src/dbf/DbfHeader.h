@@ -1,8 +1,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "dbf/DbfClock.h"
+#include "util/CodePage.h"
 
 namespace fssreg {
 
@@ -26,7 +28,7 @@ inline constexpr unsigned char kVersionDBase4 = 0x04;
 
 // Header offsets.
 inline constexpr size_t kOffVersion = 0;
-inline constexpr size_t kOffYear = 1;  // year mod 100
+inline constexpr size_t kOffYear = 1;  // years since 1900; ours: year mod 100
 inline constexpr size_t kOffMonth = 2;
 inline constexpr size_t kOffDay = 3;
 inline constexpr size_t kOffRecordCount = 4;    // 4 bytes
@@ -36,7 +38,15 @@ inline constexpr size_t kOffEnciphered = 15;    // nonzero: enciphered table
 inline constexpr size_t kOffChangeStamp = 16;   // 4 bytes
 inline constexpr size_t kOffUserId = 20;        // 4 bytes
 inline constexpr size_t kOffTableFlags = 28;
+inline constexpr size_t kOffLanguageDriver = 29;        // code page of the text; zero in the files we write
 inline constexpr unsigned char kKeptTableFlags = 0x07;  // bits 0-2 survive a rewrite
+
+// Language drivers that name a code page the layer reads.
+inline constexpr unsigned char kDriverRussianDos = 0x26;      // cp866
+inline constexpr unsigned char kDriverRussianDosFox = 0x65;   // cp866
+inline constexpr unsigned char kDriverRussianWindows = 0xC9;  // cp1251
+inline constexpr unsigned char kDriverWindowsAnsi =
+    0x57;  // the Windows code page: cp1251 on a Russian system
 }  // namespace dbf
 
 class DbfHeader {
@@ -55,6 +65,15 @@ class DbfHeader {
   uint16_t RecordLength() const { return Get16(dbf::kOffRecordLength); }
   uint32_t ChangeStamp() const { return Get32(dbf::kOffChangeStamp); }
   unsigned char TableFlags() const { return bytes_[dbf::kOffTableFlags]; }
+  unsigned char LanguageDriver() const { return bytes_[dbf::kOffLanguageDriver]; }
+  // The code page the language driver names, when it is one of the two the layer reads.
+  std::optional<CodePage> LanguageDriverCodePage() const;
+  // The full year of the last update. xBase systems store years since 1900
+  // (2026 as 126), we store the year modulo 100 (2026 as 26): a byte below
+  // 100 is a year of this century unless that would lie after `currentYear`.
+  int UpdateYear(int currentYear) const;
+  int UpdateMonth() const { return bytes_[dbf::kOffMonth]; }
+  int UpdateDay() const { return bytes_[dbf::kOffDay]; }
   // Bytes taken by the field descriptors, from offset 32 up to the header's end.
   int64_t DescriptorAreaLength() const;
 

@@ -41,6 +41,7 @@ void DbfIndexes::ClearFiles() {
 void DbfIndexes::SetIndexName(std::string name) { indexName_ = Trim(name); }
 
 void DbfIndexes::Attach(DbfTable& table) {
+  table_ = &table;
   fields_.clear();
   codecs_.clear();
   const std::string label = table.TableLabel();
@@ -73,11 +74,23 @@ void DbfIndexes::Release(DbfTable& table) {
   table.SetOrder(nullptr);
   attached_.clear();
   selected_ = nullptr;
+  table_ = nullptr;
 }
 
-uint32_t DbfIndexes::First() { return selected_->First() ? selected_->RecordNumber() : 0; }
+uint32_t DbfIndexes::First() { return selected_->First() ? EntryRecord() : 0; }
 
-uint32_t DbfIndexes::Next(uint32_t) { return selected_->Next() ? selected_->RecordNumber() : 0; }
+uint32_t DbfIndexes::Next(uint32_t) { return selected_->Next() ? EntryRecord() : 0; }
+
+// An index of another table, or of this one before it was cut short (an
+// interrupted copy), names records the file does not hold: walking on past
+// them would quietly lose every entry after.
+uint32_t DbfIndexes::EntryRecord() const {
+  const uint32_t recNo = selected_->RecordNumber();
+  if (!table_->HasRecord(recNo))
+    throw DbfError("Index file %s does not match table %s: record %d is not in the table",
+                   {selected_->Path(), table_->FilePath(), std::to_string(recNo)});
+  return recNo;
+}
 
 // The values go into a blank scratch record, field by field in the order the
 // key expression first names them, by the same rules as field writes (text
@@ -114,7 +127,7 @@ bool DbfIndexes::FindKey(DbfTable& table, const std::vector<Value>& values) {
   bool found = selected_->Seek(key) && selected_->CurrentMatches(key);
   bool moved = false;
   while (found) {
-    table.GoToRecord(selected_->RecordNumber());
+    table.GoToRecord(EntryRecord());
     moved = true;
     if (table.UseDeleted() || !table.IsDeleted()) break;
     found = selected_->Next() && selected_->CurrentMatches(key);

@@ -34,16 +34,21 @@ class DbfIndexes : public DbfOrder {
 
   // The seek of the table: moves it to the first live record, in key order,
   // whose key equals or begins with the key built from `values`; otherwise the
-  // current record stays. "No index is assigned for Find operation".
+  // current record stays. "No index is assigned for Find operation", and the
+  // error of an entry outside the table (see First).
   bool FindKey(DbfTable& table, const std::vector<Value>& values);
 
   // The key built from the values for the selected tag (see FindKey).
   std::string SearchKey(const std::vector<Value>& values) const;
 
+  // The record numbers of the selected tag's entries. An entry naming a
+  // record the table does not hold raises "Index file %s does not match table
+  // %s: record %d is not in the table".
   uint32_t First() override;
   uint32_t Next(uint32_t current) override;
 
  private:
+  uint32_t EntryRecord() const;
   std::string ResolvePath(const DbfTable& table, const std::string& name) const;
   void Select(DbfTable& table);
   void BuildSearchKey(const std::vector<Value>& values, std::string& scratch, std::string& key) const;
@@ -52,6 +57,7 @@ class DbfIndexes : public DbfOrder {
   std::string indexName_;
   std::vector<std::unique_ptr<NtxIndex>> attached_;
   NtxIndex* selected_ = nullptr;
+  DbfTable* table_ = nullptr;          // the open table the files are attached to
   std::vector<XbaseField> fields_;     // of the open table, as the key expressions see them
   std::vector<DbfFieldCodec> codecs_;  // of the open table, to write search values
   std::string blank_;                  // the open table's blank record

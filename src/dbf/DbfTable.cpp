@@ -290,6 +290,13 @@ void DbfTable::GoToRecord(uint32_t recNo) {
   original_ = record_;
 }
 
+bool DbfTable::HasRecord(uint32_t recNo) {
+  CheckActive();
+  if (recNo == 0) return false;
+  if (recNo > recordCount_) RefreshCount();
+  return recNo <= recordCount_;
+}
+
 uint32_t DbfTable::RecordCount() {
   CheckActive();
   if (!exactCount_) return recordCount_;

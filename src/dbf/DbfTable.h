@@ -118,6 +118,9 @@ class DbfTable {
   uint32_t RecNo() const { return recNo_; }
   // Makes record `recNo` current, deleted or not; "Record number %d is not in table %s".
   void GoToRecord(uint32_t recNo);
+  // Whether the file holds record `recNo` (1-based), counting records that
+  // other processes appended since the count was last taken.
+  bool HasRecord(uint32_t recNo);
   bool IsDeleted() const { return record_[0] == dbf::kDeletedFlag; }
   // The current record as stored (deletion flag first), RecordLength() bytes.
   const char* RecordBuffer() const;

@@ -17,7 +17,7 @@ NtxKeyType NtxKeyTypeOf(const XbaseValue& value) {
     case XbaseValue::Kind::Character:
       return NtxKeyType::Character;
     case XbaseValue::Kind::Logical:
-      break;
+      return NtxKeyType::Logical;
   }
   ThrowCannotEvaluate();
 }
@@ -29,13 +29,14 @@ std::string_view TrimNtxKey(std::string_view stored) {
 }
 
 std::string NormaliseNtxKey(const XbaseValue& value, NtxKeyType type, size_t keySize, int decimals) {
-  if (value.Is(XbaseValue::Kind::Logical) || NtxKeyTypeOf(value) != type)
-    throw DbfError("Variant types mismatch for compare");
+  if (NtxKeyTypeOf(value) != type) throw DbfError("Variant types mismatch for compare");
   switch (type) {
     case NtxKeyType::Character:
       return std::string(TrimNtxKey(value.AsText()));
     case NtxKeyType::Date:
       return value.AsDate().IsNull() ? std::string("00000000") : value.AsDate().ToYmd();
+    case NtxKeyType::Logical:
+      return value.AsLogical() ? "T" : "F";
     case NtxKeyType::Numeric: {
       const double n = value.AsNumber();
       std::string text = XbaseStr(std::fabs(n), static_cast<int>(keySize), decimals);

@@ -7,12 +7,12 @@
 namespace fssreg {
 
 // The kind of the keys of an NTX tag, from the value of its key expression.
-enum class NtxKeyType { Character, Numeric, Date };
+enum class NtxKeyType { Character, Numeric, Date, Logical };
 
 NtxKeyType NtxKeyTypeOf(const XbaseValue& value);
 
 // A key value as the index compares it: text without trailing spaces; a date
-// as yyyymmdd (00000000 when empty); a number as its absolute value in
+// as yyyymmdd (00000000 when empty); a truth value as T or F; a number as its absolute value in
 // `keySize` characters with `decimals` decimals, blanks as '0', and for a
 // negative number every digit d replaced by the character 92 - d, so that
 // negative keys sort first. A value of another kind than `type` raises

@@ -344,8 +344,14 @@ void Query::RebuildView() {
   if (sortField_ >= 0) {
     const int f = sortField_;
     const bool asc = sortAscending_;
+    std::vector<Value> shown;
+    if (sortShown_) {
+      shown.resize(rows_.size());
+      for (size_t i : view_) shown[i] = sortShown_(rows_[i][f]);
+    }
+    auto key = [&](size_t row) -> const Value& { return sortShown_ ? shown[row] : rows_[row][f]; };
     std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
-      const int c = CompareValues(rows_[a][f], rows_[b][f]);
+      const int c = CompareValues(key(a), key(b));
       return asc ? c < 0 : c > 0;
     });
   }
@@ -520,12 +526,13 @@ void Query::SetFilterText(const std::string& expression) {
 
 void Query::ClearFilter() { SetFilter(nullptr); }
 
-void Query::SortBy(std::string_view field, bool ascending) {
+void Query::SortBy(std::string_view field, bool ascending, ValueMap shown) {
   RequireTwoWay("A local sort");
   if (editing_) Post();
   if (open_) FieldIndexOrThrow(field);
   sortFieldName_ = std::string(field);
   sortAscending_ = ascending;
+  sortShown_ = std::move(shown);
   if (!open_) return;
   FetchAll();
   RebuildView();
@@ -534,6 +541,7 @@ void Query::SortBy(std::string_view field, bool ascending) {
 
 void Query::ClearSort() {
   sortFieldName_.clear();
+  sortShown_ = nullptr;
   if (!open_) return;
   RebuildView();
   ToFirstRow();

@@ -119,7 +119,10 @@ class Query : private TransactionUser {
   void SetFilterText(const std::string& expression);
   void ClearFilter();
   bool IsFiltered() const { return static_cast<bool>(filter_); }
-  void SortBy(std::string_view field, bool ascending = true);  // stable
+  // Sorts by `field`, stable. With `shown`, rows are ordered by what it makes of each value of
+  // the field (the looked-up name of a key, say) instead of by the value itself.
+  using ValueMap = std::function<Value(const Value&)>;
+  void SortBy(std::string_view field, bool ascending = true, ValueMap shown = nullptr);
   void ClearSort();
 
   // --- editing ---
@@ -198,6 +201,7 @@ class Query : private TransactionUser {
   int sortField_ = -1;
   std::string sortFieldName_;
   bool sortAscending_ = true;
+  ValueMap sortShown_;
 
   std::unique_ptr<Query> update_;
   std::unique_ptr<Query> delete_;

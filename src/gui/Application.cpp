@@ -3,12 +3,13 @@
 #include <QMessageBox>
 
 #include "gui/GuiText.h"
+#include "gui/QtTranslation.h"
 
 namespace fssreg::gui {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("fssreg"));
-  setApplicationDisplayName(QStringLiteral("Регистр несчастных случаев"));
+  InstallRussianTranslation(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
@@ -25,7 +26,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 void Application::ShowError(const std::exception& error) { ShowError(MessageText(error.what())); }
 
 void Application::ShowError(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok,
                   QApplication::activeWindow());
   box.exec();
 }

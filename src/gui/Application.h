@@ -4,6 +4,11 @@
 
 namespace fssreg::gui {
 
+// The application title: the program's name on the taskbar and the title of the application's
+// error box. It is not set as Qt's display name, which the platform would append to every window
+// title.
+inline constexpr char kApplicationTitle[] = "Регистр несчастных случаев";
+
 // The program's application object. An error that an event handler does not handle reaches the
 // application's error box with its own text, and the program goes on.
 class Application : public QApplication {

@@ -16,6 +16,17 @@ namespace {
 // Rows fetched per idle moment: a few milliseconds' work, so the window stays responsive.
 constexpr int kBackgroundBatch = 1000;
 
+// The name a looked-up column shows for `key`: null when the key is null or not in the list.
+Value LookedUp(const DatasetModel::Lookup& lookup, const Value& key) {
+  if (key.IsNull() || !lookup.list->IsOpen()) return {};
+  const int id = lookup.list->FieldIndex(lookup.listKey);
+  const int name = lookup.list->FieldIndex(lookup.listResult);
+  if (id < 0 || name < 0) return {};
+  for (int r = 0; r < lookup.list->FetchedCount(); ++r)
+    if (lookup.list->Cell(r, id).AsText() == key.AsText()) return lookup.list->Cell(r, name);
+  return {};
+}
+
 }  // namespace
 
 DatasetModel::DatasetModel(std::vector<GridColumn> columns, QObject* parent)
@@ -23,6 +34,7 @@ DatasetModel::DatasetModel(std::vector<GridColumn> columns, QObject* parent)
   fieldIndex_.assign(columns_.size(), -1);
   sums_.resize(columns_.size());
   lookups_.resize(columns_.size());
+  keyIndex_.assign(columns_.size(), -1);
   backgroundFetch_.setInterval(0);
   connect(&backgroundFetch_, &QTimer::timeout, this, [this] {
     if (canFetchMore({}))
@@ -32,8 +44,18 @@ DatasetModel::DatasetModel(std::vector<GridColumn> columns, QObject* parent)
   });
 }
 
-void DatasetModel::SetLookup(int column, std::function<Value(int row)> lookup) {
-  lookups_[column] = std::move(lookup);
+void DatasetModel::SetLookup(int column, Lookup lookup) { lookups_[column] = std::move(lookup); }
+
+std::optional<std::vector<std::pair<QString, QString>>> DatasetModel::LookupItems(int column) const {
+  if (!lookups_[column]) return std::nullopt;
+  std::vector<std::pair<QString, QString>> items;
+  const fb::Query& list = *lookups_[column]->list;
+  const int id = list.IsOpen() ? list.FieldIndex(lookups_[column]->listKey) : -1;
+  const int name = list.IsOpen() ? list.FieldIndex(lookups_[column]->listResult) : -1;
+  if (id < 0 || name < 0) return items;
+  for (int r = 0; r < list.FetchedCount(); ++r)
+    items.emplace_back(Display(list.Cell(r, name)), Q(list.Cell(r, id).AsText()));
+  return items;
 }
 
 void DatasetModel::SetQuery(fb::Query* query) {
@@ -47,6 +69,7 @@ void DatasetModel::Reload() {
   rows_ = 0;
   bool more = false;
   if (query_ && query_->IsOpen()) {
+    OpenLookupLists();
     try {
       if (HasFooterSums())
         query_->FetchAll();
@@ -65,6 +88,18 @@ void DatasetModel::Reload() {
     backgroundFetch_.start();
   else
     backgroundFetch_.stop();
+}
+
+void DatasetModel::OpenLookupLists() {
+  for (const std::optional<Lookup>& lookup : lookups_) {
+    if (!lookup) continue;
+    try {
+      if (!lookup->list->IsOpen()) lookup->list->Open();
+      lookup->list->FetchAll();
+    } catch (const std::exception& error) {
+      Application::ShowError(error);  // the column shows no names
+    }
+  }
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
@@ -101,8 +136,19 @@ bool DatasetModel::HasFooterSums() const {
 }
 
 void DatasetModel::BindFields() {
-  for (size_t c = 0; c < columns_.size(); ++c)
-    fieldIndex_[c] = query_ && query_->IsOpen() ? query_->FieldIndex(columns_[c].field) : -1;
+  const bool open = query_ && query_->IsOpen();
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    fieldIndex_[c] = open ? query_->FieldIndex(columns_[c].field) : -1;
+    keyIndex_[c] = open && lookups_[c] ? query_->FieldIndex(lookups_[c]->keyField) : -1;
+  }
+}
+
+int DatasetModel::EditedField(int column) const {
+  return lookups_[column] ? keyIndex_[column] : fieldIndex_[column];
+}
+
+QString DatasetModel::ShownTitle(int column) const {
+  return columns_[column].title.split(QLatin1Char('|')).join(QStringLiteral(", "));
 }
 
 void DatasetModel::ComputeSums() {
@@ -120,22 +166,21 @@ void DatasetModel::ComputeSums() {
 
 bool DatasetModel::Sort(int column, bool ascending) {
   if (!query_ || !query_->IsOpen() || column < 0 || column >= static_cast<int>(columns_.size())) return false;
-  if (fieldIndex_[column] < 0 || lookups_[column]) return false;
+  if (EditedField(column) < 0) return false;
   if (query_->IsEditing()) query_->Post();
-  query_->SortBy(columns_[column].field, ascending);
+  if (const std::optional<Lookup>& lookup = lookups_[column])
+    query_->SortBy(lookup->keyField, ascending,
+                   [lookup = *lookup](const Value& key) { return LookedUp(lookup, key); });
+  else
+    query_->SortBy(columns_[column].field, ascending);
   Reload();
   return true;
 }
 
 Value DatasetModel::CellValue(int row, int column) const {
   if (!query_ || row < 0 || row >= rows_) return {};
-  if (lookups_[column]) {
-    try {
-      return lookups_[column](row);
-    } catch (const std::exception&) {
-      return {};  // painting never raises; the lookup's error shows where it is run as a command
-    }
-  }
+  if (lookups_[column])
+    return keyIndex_[column] < 0 ? Value() : LookedUp(*lookups_[column], SafeCell(row, keyIndex_[column]));
   if (fieldIndex_[column] < 0) return {};
   return SafeCell(row, fieldIndex_[column]);
 }
@@ -192,6 +237,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
       const Value v = CellValue(index.row(), index.column());
       return !v.IsNull() && v.AsInt() == 1 ? Qt::Checked : Qt::Unchecked;
     }
+    case kLookupKeyRole:
+      if (!lookups_[index.column()] || keyIndex_[index.column()] < 0) return {};
+      return Display(SafeCell(index.row(), keyIndex_[index.column()]));
     case Qt::TextAlignmentRole: {
       const Value v = CellValue(index.row(), index.column());
       if (v.IsNumber()) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -211,18 +259,19 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (editable_ && index.isValid() && !columns_[index.column()].readOnly &&
-      fieldIndex_[index.column()] >= 0 && !lookups_[index.column()])
+  if (editable_ && index.isValid() && !columns_[index.column()].readOnly && EditedField(index.column()) >= 0)
     flags |= Qt::ItemIsEditable;
   return flags;
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
+  // A looked-up column takes a key of its list, never a typed name.
+  const bool lookup = lookups_[index.column()].has_value();
   QString text;
-  if (role == Qt::CheckStateRole)
+  if (role == Qt::CheckStateRole && !lookup)
     text = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
-  else if (role == Qt::EditRole)
+  else if (role == (lookup ? kLookupKeyRole : Qt::EditRole))
     text = value.toString();
   else
     return false;
@@ -233,7 +282,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 bool DatasetModel::WriteCell(int row, int column, const QString& text) {
-  const fb::FieldInfo& info = query_->Field(fieldIndex_[column]);
+  const fb::FieldInfo& info = query_->Field(EditedField(column));
   const std::string raw = S(text.trimmed());
   Value v;
   if (!raw.empty()) {
@@ -266,7 +315,7 @@ bool DatasetModel::WriteCell(int row, int column, const QString& text) {
     }
     if (!ok) {
       Application::ShowError(
-          QStringLiteral("'%1' не является допустимым значением поля %2").arg(text, Q(info.name)));
+          QStringLiteral("'%1' не является допустимым значением поля \"%2\"").arg(text, ShownTitle(column)));
       return false;
     }
   }

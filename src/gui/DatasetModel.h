@@ -2,6 +2,8 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "gui/GridColumn.h"
@@ -35,13 +37,28 @@ class DatasetModel : public QAbstractTableModel {
   static constexpr int kFirstBatch = 256;
   void SetEditable(bool editable) { editable_ = editable; }
 
-  // Sorts the fetched rows by the column's field in memory; a pending edit is posted first.
-  // False when the column has no dataset field to sort by.
+  // Sorts the fetched rows by the column's field in memory (a looked-up column by the names it
+  // shows); a pending edit is posted first. False when the column has no dataset field to sort by.
   bool Sort(int column, bool ascending);
-  // A looked-up column: its value comes from `lookup` for each row, not from a field; read-only.
-  void SetLookup(int column, std::function<Value(int row)> lookup);
+
+  // A looked-up column shows the `listResult` of the `list` row whose `listKey` equals the row's
+  // `keyField`; an edit chooses a row of the list and stores its key in `keyField`. The list
+  // (owned by the data module) is opened when the grid has rows to show.
+  struct Lookup {
+    std::string keyField;
+    fb::Query* list = nullptr;
+    std::string listKey;
+    std::string listResult;
+  };
+  void SetLookup(int column, Lookup lookup);
+  // The rows of a looked-up column's list as (name shown, key as text); nothing for other columns.
+  std::optional<std::vector<std::pair<QString, QString>>> LookupItems(int column) const;
+  // The key of a looked-up cell as text, read and written (setData) under this role.
+  static constexpr int kLookupKeyRole = Qt::UserRole + 1;
 
   const GridColumn& Column(int column) const { return columns_[column]; }
+  // The column's title as the grid shows it: the two levels of "Group|Title" joined with ", ".
+  QString ShownTitle(int column) const;
   // The value of a column in a row, null when the dataset lacks the field.
   Value CellValue(int row, int column) const;
   // The value of any dataset field in a row (hidden columns and fields without a column too).
@@ -64,17 +81,21 @@ class DatasetModel : public QAbstractTableModel {
  private:
   Value SafeCell(int row, int field) const;
   void BindFields();
+  void OpenLookupLists();  // opened and read whole when the grid has rows to show
   void ComputeSums();
   bool HasFooterSums() const;
   // Fetches up to `count` more rows and shows every row fetched so far.
   void Fetch(int count);
   void ShowFetchedRows();
+  // The dataset field a column edits: its own, or the key field of a looked-up column; -1 when none.
+  int EditedField(int column) const;
   bool WriteCell(int row, int column, const QString& text);
 
   std::vector<GridColumn> columns_;
   std::vector<int> fieldIndex_;  // dataset field of each column, -1 when absent
   std::vector<QString> sums_;
-  std::vector<std::function<Value(int row)>> lookups_;
+  std::vector<std::optional<Lookup>> lookups_;
+  std::vector<int> keyIndex_;  // dataset field of each looked-up column's key, -1 when absent
   fb::Query* query_ = nullptr;
   int rows_ = 0;
   bool editable_ = false;

@@ -1,5 +1,7 @@
 #include "gui/DbGrid.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -29,6 +31,7 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   view_->setModel(model_);
   delegate_ = new GridDelegate(view_);
   delegate_->isCheckBox = [this](int column) { return columns_[column].checkBox; };
+  delegate_->lookupItems = [this](int column) { return model_->LookupItems(column); };
   view_->setItemDelegate(delegate_);
   view_->setAlternatingRowColors(true);
   view_->setShowGrid(false);
@@ -48,6 +51,7 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   footer_->text = [this](int column) {
     return columns_[column].footerSum ? model_->FooterText(column) : QString();
   };
+  footer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the sums are never squeezed away
   footer_->hide();
 
   detailFrame_ = new QFrame(this);
@@ -55,7 +59,12 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   detailFrame_->setFrameShape(QFrame::StyledPanel);
   detailLayout_ = new QVBoxLayout(detailFrame_);
   detailLayout_->setContentsMargins(18, 2, 2, 2);
+  detailFrame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the room the panel asks for
   detailFrame_->hide();
+  // The titles and one row stay in view whatever else the grid holds.
+  view_->setMinimumHeight(view_->horizontalHeader()->sizeHint().height() +
+                          view_->verticalHeader()->defaultSectionSize() +
+                          view_->horizontalScrollBar()->sizeHint().height() + 2 * view_->frameWidth());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -112,11 +121,19 @@ void DbGrid::SetRowStyle(std::function<std::optional<RowStyle>(int row)> rule) {
 
 void DbGrid::SetFooterVisible(bool visible) { footer_->setVisible(visible); }
 
+QSize DbGrid::sizeHint() const {
+  const int rows = std::clamp(RowCount(), 1, kRowsAskedFor);
+  int height = view_->minimumHeight() + (rows - 1) * view_->verticalHeader()->defaultSectionSize();
+  if (!footer_->isHidden()) height += footer_->sizeHint().height();
+  return {QWidget::sizeHint().width(), height};
+}
+
 void DbGrid::Reload() {
   HideDetail();
   lastRow_ = -2;  // the first row after a reload is always announced
   model_->Reload();
   FitColumns();
+  updateGeometry();  // a detail panel asks for room by its rows
   if (model_->rowCount() > 0) {
     SetCurrentRow(0);
   } else {
@@ -175,6 +192,14 @@ void DbGrid::ShowDetail(int row) {
   model_->SetOpenRow(row);
   detailFrame_->show();
   emit detailShown(row);
+  KeepDetailRowInView();
+}
+
+void DbGrid::KeepDetailRowInView() {
+  if (detailRow_ < 0) return;
+  const int top = view_->rowViewportPosition(detailRow_);
+  if (top < 0 || top + view_->rowHeight(detailRow_) > view_->viewport()->height())
+    view_->verticalScrollBar()->setValue(detailRow_);
 }
 
 void DbGrid::HideDetail() {
@@ -203,6 +228,8 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Leave) {
       delegate_->hoverRow = -1;
       view_->viewport()->update();
+    } else if (event->type() == QEvent::Resize) {
+      KeepDetailRowInView();  // the panel took its room: the open row stays visible
     }
   }
   return QWidget::eventFilter(watched, event);

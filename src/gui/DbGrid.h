@@ -35,6 +35,10 @@ class DbGrid : public QWidget {
   void SetEditable(bool editable);
   void SetRowStyle(std::function<std::optional<RowStyle>(int row)> rule);
   void SetFooterVisible(bool visible);
+  // The titles, the rows (at least one, at most kRowsAskedFor) and the footer: the room the grid
+  // asks for as a detail panel. The titles and one row are its minimum.
+  QSize sizeHint() const override;
+  static constexpr int kRowsAskedFor = 5;
 
   // Re-reads the dataset after it was re-opened (or closed); the current row becomes the first.
   void Reload();
@@ -70,6 +74,7 @@ class DbGrid : public QWidget {
 
  private:
   void UpdateRowIndicator();
+  void KeepDetailRowInView();
   void FitColumns();
 
   std::vector<GridColumn> columns_;

@@ -1,8 +1,11 @@
 #include "gui/GridDelegate.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "gui/DatasetModel.h"
 
 namespace fssreg::gui {
 
@@ -89,7 +92,37 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
   if (isCheckBox && isCheckBox(index.column())) return nullptr;
+  if (const auto items = lookupItems ? lookupItems(index.column()) : std::nullopt) {
+    auto* list = new QComboBox(parent);
+    for (const auto& [name, key] : *items) list->addItem(name, key);
+    list->setMaxVisibleItems(12);
+    // A name chosen from the list is stored at once, as the user expects of a drop-down.
+    auto* self = const_cast<GridDelegate*>(this);
+    connect(list, &QComboBox::activated, self, [self, list] {
+      emit self->commitData(list);
+      emit self->closeEditor(list);
+    });
+    return list;
+  }
   return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (auto* list = qobject_cast<QComboBox*>(editor); list && IsLookup(index.column())) {
+    list->setCurrentIndex(list->findData(index.data(DatasetModel::kLookupKeyRole).toString()));
+    return;
+  }
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  if (auto* list = qobject_cast<QComboBox*>(editor); list && IsLookup(index.column())) {
+    if (list->currentIndex() >= 0 &&
+        list->currentData().toString() != index.data(DatasetModel::kLookupKeyRole).toString())
+      model->setData(index, list->currentData(), DatasetModel::kLookupKeyRole);
+    return;
+  }
+  QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 }  // namespace fssreg::gui

@@ -1,5 +1,6 @@
 #include "gui/QtUi.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <utility>
 
 #include "gui/GuiText.h"
 #include "gui/TfmErr.h"
@@ -29,10 +31,19 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
   return QMessageBox::Information;
 }
 
-int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes) {
+// A message box with the standard buttons named in Russian, whether or not Qt's translation is
+// installed.
+int ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+  static const std::pair<QMessageBox::StandardButton, const char*> kNames[] = {
+      {QMessageBox::Yes, "Да"},
+      {QMessageBox::No, "Нет"},
+      {QMessageBox::Ok, "OK"},
+      {QMessageBox::Cancel, "Отмена"}};
   QMessageBox box(icon, Q(title), MessageText(text), buttons, parent);
-  box.setDefaultButton(yes);
+  for (const auto& [button, name] : kNames)
+    if (QAbstractButton* shown = box.button(button)) shown->setText(QString::fromUtf8(name));
+  box.setDefaultButton(defaultButton);
   return box.exec();
 }
 
@@ -53,23 +64,24 @@ QString QtFileFilter(const std::string& filter) {
 }
 
 void QtUi::Message(MessageIcon icon, const std::string& title, const std::string& text) {
-  QMessageBox box(IconOf(icon), Q(title), MessageText(text), QMessageBox::Ok, windows_.main);
-  box.exec();
+  ShowBox(windows_.main, IconOf(icon), title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtUi::AskOkCancel(const std::string& title, const std::string& text) {
-  return Ask(windows_.main, QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-             QMessageBox::Ok) == QMessageBox::Ok;
+  return ShowBox(windows_.main, QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                 QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 bool QtUi::AskYesNo(const std::string& title, const std::string& text) {
-  return Ask(windows_.main, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-             QMessageBox::Yes) == QMessageBox::Yes;
+  return ShowBox(windows_.main, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtUi::OpenFile(const std::string& filter) {
+  // Qt's own dialog, in Russian with Qt's translation: the platform's may speak another language.
   const QString path =
-      QFileDialog::getOpenFileName(windows_.main, QStringLiteral("Открыть"), QString(), QtFileFilter(filter));
+      QFileDialog::getOpenFileName(windows_.main, QStringLiteral("Открыть"), QString(), QtFileFilter(filter),
+                                   nullptr, QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return std::nullopt;
   return S(path);
 }

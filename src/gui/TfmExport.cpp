@@ -13,8 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,10 +36,9 @@ TfmExport::TfmExport(QWidget* parent) : QDialog(parent) {
                  Qt::WindowCloseButtonHint);
   setFixedSize(427, 178);
 
-  pcExport_ = new QTabWidget(this);
+  // The pages without tabs: the program chooses the page, the user sees only its fields.
+  pcExport_ = new QStackedWidget(this);
   pcExport_->setObjectName("pcExport");
-  pcExport_->tabBar()->hide();
-  pcExport_->setDocumentMode(true);
 
   auto dirRow = [this](QWidget* page, QGridLayout* grid, int row, int index) {
     grid->addWidget(new QLabel(QStringLiteral("Каталог выгрузки:"), page), row, 0, 1, 2);
@@ -87,7 +85,7 @@ TfmExport::TfmExport(QWidget* parent) : QDialog(parent) {
       grid->addWidget(cbPrint_, row++, 0, 1, 2);
     }
     grid->setRowStretch(row, 1);
-    pcExport_->addTab(page, QString());
+    pcExport_->addWidget(page);
   }
 
   auto* bottom = new QWidget(this);
@@ -114,7 +112,8 @@ TfmExport::TfmExport(QWidget* parent) : QDialog(parent) {
   layout->addWidget(bottom);
 
   chooseFolder = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор каталога"), start);
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор каталога"), start,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   };
 }
 
@@ -126,10 +125,7 @@ void TfmExport::SetMonths(const std::vector<std::pair<int, std::string>>& months
   dblcMonth_->setCurrentIndex(index >= 0 ? index : 0);
 }
 
-void TfmExport::ShowPage(int page) {
-  for (int i = 0; i < pcExport_->count(); ++i) pcExport_->setTabVisible(i, false);
-  pcExport_->setCurrentIndex(std::clamp(page, 0, 3));
-}
+void TfmExport::ShowPage(int page) { pcExport_->setCurrentIndex(std::clamp(page, 0, 3)); }
 
 bool TfmExport::Execute(ExportParams& params) {
   ShowPage(params.page);

@@ -11,11 +11,11 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
-class QTabWidget;
+class QStackedWidget;
 
 namespace fssreg::gui {
 
-// The export parameters dialog: one page per export, tabs hidden, created once and kept for the
+// The export parameters dialog: one page per export, no tabs, created once and kept for the
 // whole run so every field keeps what the user left in it. OK closes only when the directory of
 // the page shown exists.
 class TfmExport : public QDialog {
@@ -29,7 +29,7 @@ class TfmExport : public QDialog {
   // True when closed with OK.
   bool Execute(ExportParams& params);
 
-  void ShowPage(int page);  // hides every tab and makes `page` active
+  void ShowPage(int page);  // makes `page` the one shown
   QLineEdit* DirField(int page) const { return dirs_[page]; }
   // The folder chooser behind the browse buttons; replaceable so tests need no native dialog.
   std::function<QString(const QString& start)> chooseFolder;
@@ -39,7 +39,7 @@ class TfmExport : public QDialog {
   void Browse(int page);
   void CopyTo(ExportParams& params) const;
 
-  QTabWidget* pcExport_;
+  QStackedWidget* pcExport_;
   QComboBox* dblcMonth_;
   QSpinBox* expYear_;
   QLineEdit* dirs_[4];

@@ -1,5 +1,7 @@
 #include "gui/TfmMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
@@ -47,6 +49,16 @@ namespace {
 const RowStyle kMarkedRow{QColor(128, 128, 128), Qt::white};
 const RowStyle kConfirmedRow{QColor(176, 6, 247), Qt::white};
 
+// Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
+// no click does nothing. Wiring a command in WireCommands takes its name off this list.
+const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3", "N14",
+                                    "N4",         "N5",        "N7",        "N8",        "N12",       "N13"};
+
+bool IsBuilt(const QObject* command) {
+  return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
+         std::end(kNotBuiltYet);
+}
+
 QIcon Icon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
 bool IsOne(const Value& v) { return !v.IsNull() && v.AsInt() == 1; }
@@ -57,6 +69,7 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   setObjectName("fmMain");
   setWindowTitle(QStringLiteral(
       "Регистр лиц, получивших повреждения здоровья вследствие тяжелых несчастных случаев на производстве"));
+  setWindowIconText(QString::fromUtf8(kApplicationTitle));  // the program's name on the taskbar
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
@@ -96,11 +109,9 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   dbGridEhDetail_->Model()->SetQuery(&dm_.findedusl);
   dbGridEh2_->Model()->SetQuery(&dm_.Enter_smo);
   dbGridEh4_->Model()->SetQuery(&dm_.Medp2);
-  dm_.SetPrintMenuListener([this](bool enabled) {
-    n7_->setEnabled(enabled);
-    n8_->setEnabled(enabled);
-  });
+  dm_.SetPrintMenuListener([this](bool enabled) { EnablePrintMenu(enabled); });
   WireCommands();
+  DisableCommandsNotBuilt();
   connect(dbTree_, &PeriodTree::periodChosen, this, &TfmMain::OnPeriodChosen);
   qApp->installEventFilter(this);  // keys reach the window before its controls
   RunCommand([&] { dbTree_->Load(dm_.Tree); });
@@ -149,7 +160,6 @@ void TfmMain::BuildTfomsPage(QWidget* page) {
     return std::nullopt;
   });
   dbGridEhDetail_ = new DbGrid("DBGridEhdetail", TfomsDetailColumns());
-  dbGridEhDetail_->setMinimumHeight(110);
   dbGridEh3_->SetDetailPanel(dbGridEhDetail_);
 
   auto* split = new QSplitter(Qt::Vertical, page);
@@ -182,14 +192,14 @@ void TfmMain::BuildSmoPage(QWidget* page) {
   dbGridEh2_->SetRowStyle([this](int row) { return MarkedRowStyle(dbGridEh2_, row); });
   dbGridEh4_ = new DbGrid("DBGridEh4", SmoCaseColumns());
   dbGridEh4_->SetEditable(true);
-  dbGridEh4_->Model()->SetLookup(3, [this](int row) { return Value(dm_.Medp2Naim(row)); });  // NAIM by TYPE_H
+  dbGridEh4_->Model()->SetLookup(
+      3, {.keyField = "TYPE_H", .list = &dm_.type_h, .listKey = "ID", .listResult = "NAIM"});
   dbGridEh4_->SetFooterVisible(true);
   dbGridEh4_->SetRowStyle([this](int row) -> std::optional<RowStyle> {
     if (IsOne(dbGridEh4_->Model()->FieldValue(row, "OMS_UPLOAD2"))) return kConfirmedRow;
     return std::nullopt;
   });
   dbGridEhDetail1_ = new DbGrid("DBGridEhdetail1", SmoDetailColumns());
-  dbGridEhDetail1_->setMinimumHeight(110);
   dbGridEh4_->SetDetailPanel(dbGridEhDetail1_);
 
   auto* split = new QSplitter(Qt::Vertical, page);
@@ -244,7 +254,7 @@ void TfmMain::BuildMenus() {
 void TfmMain::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("RzStatusBar1");
-  bar->setFixedHeight(22);
+  bar->setFixedHeight(19);
   panelV_ = new QLabel(bar);
   panelV_->setObjectName("panelV");
   panelV_->setFixedWidth(137);
@@ -327,6 +337,13 @@ std::optional<RowStyle> TfmMain::MarkedRowStyle(DbGrid* grid, int row) const {
   const Value key = grid->Model()->FieldValue(row, dm_.MarkKeyField());
   if (!key.IsNull() && marked_.Contains(key.AsText())) return kMarkedRow;
   return std::nullopt;
+}
+
+void TfmMain::DisableCommandsNotBuilt() {
+  for (const char* name : kNotBuiltYet) {
+    if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(false);
+    if (auto* action = findChild<QAction*>(name)) action->setEnabled(false);
+  }
 }
 
 // A load may add periods and persons: the tree and the lists are read again.
@@ -415,9 +432,11 @@ void TfmMain::OnTfomsDetailShown(int row) {
   dbGridEhDetail_->Reload();
 }
 
-void TfmMain::UpdatePrintMenu() {
-  n7_->setEnabled(dm_.PrintMenuEnabled());
-  n8_->setEnabled(dm_.PrintMenuEnabled());
+void TfmMain::UpdatePrintMenu() { EnablePrintMenu(dm_.PrintMenuEnabled()); }
+
+void TfmMain::EnablePrintMenu(bool enabled) {
+  n7_->setEnabled(enabled && IsBuilt(n7_));
+  n8_->setEnabled(enabled && IsBuilt(n8_));
 }
 
 }  // namespace fssreg::gui

@@ -3,6 +3,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <cctype>
 #include <exception>
@@ -57,7 +58,17 @@ void FreeParser(xmlParserCtxtPtr ctxt) {
 struct ParserError {
   int line = 0;
   std::string message;
+  // The file's bytes are not text in the encoding the parser decodes them by.
+  bool encoding = false;
 };
+
+// The errors by which the parser says that the bytes do not decode: a
+// conversion from the declared encoding failed, or text read as UTF-8 is
+// not UTF-8 (or holds characters no XML text may hold).
+bool IsEncodingError(int domain, int code) {
+  return code == XML_ERR_INVALID_CHAR || code == XML_ERR_INVALID_ENCODING || code == XML_I18N_CONV_FAILED ||
+         (domain == XML_FROM_IO && code == XML_IO_ENCODER);
+}
 
 const char* Chars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
@@ -99,6 +110,17 @@ class Walker {
   }
 
   const ParserError& Error() const { return error_; }
+  // Keeps the first error of the file. Errors come from the parser's context
+  // and, for those that libxml2 raises without it (the encoding
+  // conversion's), from the reader's error scope.
+  void Keep(xmlErrorPtr error) {
+    if (!error || error->level < XML_ERR_ERROR || !error_.message.empty()) return;
+    Guarded([&] {
+      error_.line = error->line;
+      error_.message = Trim(error->message ? error->message : "parser error");
+      error_.encoding = IsEncodingError(error->domain, error->code);
+    });
+  }
   // What a walker's event threw, if anything (the parser stopped there).
   std::exception_ptr Failure() const { return failure_; }
   bool RecordFound() const { return recordFound_; }
@@ -134,12 +156,7 @@ class Walker {
 
   // The first error of the file, wherever the parser met it: its line and its own words.
   static void KeepFirstError(void* ctx, xmlErrorPtr error) {
-    auto* w = static_cast<Walker*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-    if (!w || !error || error->level < XML_ERR_ERROR || !w->error_.message.empty()) return;
-    w->Guarded([&] {
-      w->error_.line = error->line;
-      w->error_.message = Trim(error->message ? error->message : "parser error");
-    });
+    if (auto* w = static_cast<Walker*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)) w->Keep(error);
   }
 
   // Attributes that the document's DTD supplies by default come last and are
@@ -294,6 +311,43 @@ class Walker {
   FssXmlFile file_;
 };
 
+// While a file is parsed, the errors that libxml2 raises outside the parser's
+// context (the encoding conversion's, and its plain-text complaints) go to
+// the walker or nowhere, never to standard error. The handlers are the
+// calling thread's own; the former ones come back at the end.
+class LibxmlErrorScope {
+ public:
+  explicit LibxmlErrorScope(Walker& walker)
+      : generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, Ignore);
+    xmlSetStructuredErrorFunc(&walker, ToWalker);
+  }
+  ~LibxmlErrorScope() {
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+  }
+  LibxmlErrorScope(const LibxmlErrorScope&) = delete;
+  LibxmlErrorScope& operator=(const LibxmlErrorScope&) = delete;
+
+ private:
+  static void Ignore(void*, const char*, ...) {}
+  static void ToWalker(void* walker, xmlErrorPtr error) { static_cast<Walker*>(walker)->Keep(error); }
+
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+};
+
+// The encoding the file's declaration names, or what the parser takes without one.
+std::string DeclaredEncoding(xmlParserCtxtPtr ctxt, bool& declared) {
+  declared = ctxt->encoding != nullptr;
+  return declared ? Chars(ctxt->encoding) : "UTF-8";
+}
+
 }  // namespace
 
 FssXmlFile ReadFssXml(const std::string& path, const FssXmlMapping& mapping) {
@@ -313,6 +367,7 @@ FssXmlFile ReadFssXml(const std::string& path, const FssXmlMapping& mapping) {
   // outside and no DTD is fetched; NONET keeps the parser off the network.
   xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   Walker walker(ctxt.get(), mapping);
+  const LibxmlErrorScope errorScope(walker);
 
   std::vector<char> block(kBlockSize);
   int rc = 0;
@@ -328,6 +383,14 @@ FssXmlFile ReadFssXml(const std::string& path, const FssXmlMapping& mapping) {
   const ParserError& error = walker.Error();
   if (rc != 0 || !ctxt->wellFormed || !error.message.empty()) {
     const int line = error.line ? error.line : xmlSAX2GetLineNumber(ctxt.get());
+    if (error.encoding || rc == XML_ERR_INVALID_ENCODING) {
+      bool declared = false;
+      const std::string encoding = DeclaredEncoding(ctxt.get(), declared);
+      throw FssXmlError(
+          "Файл " + name + ": строка " + std::to_string(line) + ": байты файла не соответствуют кодировке " +
+          encoding +
+          (declared ? ", объявленной в его заголовке" : " (кодировка в заголовке файла не объявлена)"));
+    }
     throw FssXmlError("Ошибка в файле " + name + ", строка " + std::to_string(line) + ": " +
                       (error.message.empty() ? std::string("файл прочитан не до конца") : error.message));
   }

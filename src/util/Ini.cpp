@@ -9,6 +9,18 @@
 
 namespace fssreg {
 
+namespace {
+
+// A value written between a pair of the same quote character, ' or ", loses
+// them, as the platform's profile reader does; the text between stays as it is.
+std::string Unquote(std::string value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
 IniFile::IniFile(std::string path) : path_(std::move(path)) { Reload(); }
 
 void IniFile::Reload() {
@@ -40,7 +52,7 @@ void IniFile::Reload() {
     if (!inSection || eq == std::string::npos) continue;
     const std::string key = UpperCase(Trim(t.substr(0, eq)));
     auto& keys = sections_[section];
-    if (!key.empty() && !keys.count(key)) keys[key] = Trim(t.substr(eq + 1));
+    if (!key.empty() && !keys.count(key)) keys[key] = Unquote(Trim(t.substr(eq + 1)));
   }
 }
 

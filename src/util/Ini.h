@@ -6,7 +6,8 @@
 namespace fssreg {
 
 // A Windows profile (INI) file: sections and keys compared without regard to
-// case, values trimmed, lines starting with ';' ignored, the file read as
+// case, values trimmed and then stripped of one pair of surrounding quotes
+// (' or ", the same character at both ends), lines starting with ';' ignored, the file read as
 // cp1251. Text comes back as UTF-8. The file is read once, on construction;
 // Reload() reads it again.
 class IniFile {

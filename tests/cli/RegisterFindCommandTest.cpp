@@ -93,6 +93,22 @@ TEST(DbfShowIndexCommand, ListsInKeyOrderAndShowsWhatASeekFinds) {
   EXPECT_NE(seek.output.find("#3 Иванов"), std::string::npos) << seek.output;
   EXPECT_EQ(seek.output.find("#4 "), std::string::npos) << seek.output;  // another key: not shown
 
+  // The values may also follow one --seek, up to the next option.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dbf-show", table, "--index", index, "--seek", "Иванов", "Иван", "Иванович",
+                                 "19800305"},
+        std::vector<std::string>{"dbf-show", table, "--seek", "Иванов", "Иван", "Иванович", "19800305",
+                                 "--index", index}}) {
+    const auto oneSeek = RunCli(args);
+    EXPECT_EQ(oneSeek.exitCode, 0) << oneSeek.output;
+    EXPECT_EQ(oneSeek.output, seek.output);
+  }
+  const auto noValue = RunCli({"dbf-show", table, "--index", index, "--seek"});
+  EXPECT_EQ(noValue.exitCode, 2) << noValue.output;
+  const auto fileLast = RunCli({"dbf-show", "--index", index, "--seek", "Иванов", table});
+  EXPECT_EQ(fileLast.exitCode, 2) << fileLast.output;
+  EXPECT_NE(fileLast.output.find("before --seek"), std::string::npos) << fileLast.output;
+
   const auto missed = RunCli({"dbf-show", table, "--index", index, "--seek", "Сидоров"});
   EXPECT_NE(missed.output.find("Found: no"), std::string::npos) << missed.output;
 }

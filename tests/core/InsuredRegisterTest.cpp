@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "dbf/DbfError.h"
 #include "dbf/DbfTable.h"
 #include "fixtures/RegisterFixture.h"
 #include "fixtures/ScriptedUi.h"
@@ -148,6 +149,41 @@ TEST_F(InsuredRegisterTest, MalformedBirthDateFindsNobody) {
   EXPECT_FALSE(Find("Иванов", "Иван", "Иванович", "31.02.1980").found);
 }
 
+// polis.dbf cut to half its bytes (an interrupted copy) beside its whole
+// index: a lookup that meets an entry of a record no longer in the file
+// raises the mismatch rather than answering from what is left.
+TEST_F(InsuredRegisterTest, PolisCutShortRaisesTheIndexMismatchInsteadOfAnAnswer) {
+  // One record of Иванов stays (record 1), his later ones are cut off.
+  reg.polis.insert(reg.polis.begin(), {"Иванов", "Иван", "Иванович", "05.03.1980", "C0", "С", "АА", "000"});
+  reg.Write();
+  std::filesystem::resize_file(reg.File("polis.dbf"), std::filesystem::file_size(reg.File("polis.dbf")) / 2);
+  struct Case {
+    const char* what;
+    RegisterQuery query;
+    uint32_t record;  // the first entry met that lies beyond
+  };
+  const Case cases[] = {
+      {"the person's later records lie beyond", {"Иванов", "Иван", "Иванович", "05.03.1980"}, 62},
+      {"the person's only record lies beyond", {"Петров", "Пётр", "Петрович", "07.07.1977"}, 64},
+  };
+  InsuredRegister insured(pol, arch, contr);
+  test::ScriptedUi ui;
+  insured.Prepare(reg.Dir(), ui);
+  EXPECT_TRUE(ui.messages.empty());
+  insured.Reopen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      const RegisterMatch m = insured.Find(c.query);
+      ADD_FAILURE() << "answered from " << m.table << " record " << m.recordNumber;
+    } catch (const DbfError& e) {
+      EXPECT_EQ(std::string(e.what()), "Index file " + reg.File("polisfioy.ntx") + " does not match table " +
+                                           reg.File("polis.dbf") + ": record " + std::to_string(c.record) +
+                                           " is not in the table");
+    }
+  }
+}
+
 TEST(InsuredRegisterQuery, CapitalisesNamesAndTurnsTheBirthDate) {
   const RegisterQuery q = RegisterQuery::FromFss("ПЕТРОВ-ВОДКИН", "кузьма", "сергеевич", "19781105");
   EXPECT_EQ(q.fam, "Петров-Водкин");
@@ -172,6 +208,34 @@ TEST(InsuredRegisterPrepare, MissingIndexIsShownAndSkipsTheRestOfThePreparation)
   EXPECT_FALSE(pol.Active());
   EXPECT_EQ(arch.TableName(), "");  // not prepared
   EXPECT_EQ(contr.TableName(), "");
+}
+
+// When the first entry in key order lies beyond the cut table, the table does
+// not even open with its index: the reopening before a load raises the
+// mismatch (start-up attaches the index before it selects the tag, so it
+// meets no entry).
+TEST(InsuredRegisterPrepare, PolisCutBeforeItsFirstKeyIsRaisedWhenReopened) {
+  test::TempDir dir;
+  test::RegisterFixture reg(dir.Path().string());
+  for (int i = 0; i < 20; ++i)
+    reg.polis.push_back({"Заполнитель" + std::to_string(100 + i), "Имя", "Отчество", "01.01.1990", "F"});
+  reg.polis.push_back(
+      {"Абрамов", "Абрам", "Абрамович", "04.04.1944", "C1"});  // first in key order, last in the file
+  reg.Write();
+  std::filesystem::resize_file(reg.File("polis.dbf"), std::filesystem::file_size(reg.File("polis.dbf")) / 2);
+  const std::string mismatch = "Index file " + reg.File("polisfioy.ntx") + " does not match table " +
+                               reg.File("polis.dbf") + ": record 21 is not in the table";
+  DbfTable pol, arch, contr;
+  InsuredRegister insured(pol, arch, contr);
+  test::ScriptedUi ui;
+  insured.Prepare(reg.Dir(), ui);
+  EXPECT_TRUE(ui.messages.empty());
+  try {
+    insured.Reopen();
+    ADD_FAILURE() << "the register opened";
+  } catch (const DbfError& e) {
+    EXPECT_EQ(std::string(e.what()), mismatch);
+  }
 }
 
 TEST(InsuredRegisterPrepare, TablesThatCannotBeOpenedAttachTheirIndexesLater) {

@@ -60,6 +60,22 @@ TEST(StartUp, FailedConnectionStopsWithItsMessage) {
   EXPECT_FALSE(std::filesystem::exists(home.Path() + "/absent.fdb"));
 }
 
+TEST(StartUp, QuotedOptionsAreReadWithoutTheirQuotes) {
+  TestProgramDir home;
+  for (const std::string q : {"\"", "'"}) {
+    SCOPED_TRACE(q);
+    home.WriteIni("[Options]\nFSSDb=" + q + home.RegisterPath() + q + "\nRunMode=" + q + "TFOMS" + q +
+                  "\nPolis= " + q + "/data/Реестр полисов" + q + "\n");
+    TDM dm;
+    ScriptedUi ui;
+    EXPECT_TRUE(StartUp(dm, home.Path(), ui));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(dm.dbFSS.IsOpen());
+    EXPECT_TRUE(dm.GetConfig().RegisterTest());
+    EXPECT_EQ(dm.GetConfig().Polis(), "/data/Реестр полисов");
+  }
+}
+
 // A Firebird database that is not a register says so, instead of the server's "Table unknown".
 TEST(StartUp, ADatabaseThatIsNoRegisterIsNamedAsSuch) {
   TestProgramDir home;

@@ -78,8 +78,6 @@ TEST_F(TDMTest, SmoListFollowsTheCasePeriod) {
   ASSERT_TRUE(dm_.SelectPeriod(2013, std::nullopt));
   EXPECT_EQ(Column(dm_.Enter_smo, "N_PP"), (Ids{1}));
   EXPECT_EQ(Column(dm_.Medp2, "ID"), (Ids{20, 21}));
-  EXPECT_EQ(dm_.Medp2Naim(0), "КС");
-  EXPECT_EQ(dm_.Medp2Naim(1), "ПРОЧ");
   EXPECT_TRUE(dm_.PrintMenuEnabled());
 
   ASSERT_TRUE(dm_.SelectPeriod(2013, 3));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "dbf/DbfError.h"
 #include "dbf/DbfTable.h"
 #include "dbf/DbfTableCreator.h"
@@ -220,6 +223,121 @@ TEST(DbfTableIndex, DescendingIndexReturnsTheFirstEntryInDescendingOrder) {
   ASSERT_TRUE(t.FindKey({"AA"}));
   EXPECT_EQ(t.RecNo(), 1u);
   EXPECT_FALSE(t.FindKey({"AD"}));
+}
+
+// An index whose entries name records its table does not hold (the table cut
+// short by an interrupted copy, or an index of another table): a walk, a seek
+// or a skip that meets such an entry raises the mismatch, naming both files,
+// where it used to end the walk there as if the index ended.
+TEST(DbfTableIndex, EntriesBeyondTheTableRaiseTheMismatch) {
+  test::TempDir dir;
+  RegisterFixture reg(dir.Path().string());
+  reg.maxItems = 2;
+  for (int i = 0; i < 40; ++i)
+    reg.polis.push_back({"Фамилия" + std::to_string(100 + i), "Имя", "Отчество", "01.01.1990"});
+  reg.WritePolis();
+  NtxWriter::BuildForTable(reg.File("polis.dbf"), reg.File("descending.ntx"), RegisterFixture::kPersonKey,
+                           true, 2);
+  std::filesystem::resize_file(reg.File("polis.dbf"), std::filesystem::file_size(reg.File("polis.dbf")) / 2);
+  auto mismatch = [&](const std::string& index, uint32_t record) {
+    return "Index file " + reg.File(index) + " does not match table " + reg.File("polis.dbf") + ": record " +
+           std::to_string(record) + " is not in the table";
+  };
+
+  DbfTable pol;
+  OpenIndexed(pol, reg.Dir(), "polis.dbf", "polisfioy.ntx", "polisfioy");
+  const uint32_t kept = pol.RecordCount();
+  ASSERT_GT(kept, 2u);
+  ASSERT_LT(kept, 40u);
+  const std::string lastKept = "Фамилия" + std::to_string(100 + kept - 1);
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    uint32_t record;
+  };
+  const Case cases[] = {
+      {"a walk in key order",
+       [&] {
+         for (pol.First(); !pol.Eof(); pol.Next()) {
+         }
+       },
+       kept + 1},
+      {"a seek of a person beyond", [&] { pol.FindKey({"Фамилия139"}); }, 40},
+      {"a skip past the last person kept",
+       [&] {
+         if (pol.FindKey({lastKept})) pol.Next();
+       },
+       kept + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ErrorOf(c.action), mismatch("polisfioy.ntx", c.record));
+  }
+  // The table still reads in physical order: its own records are sound.
+  pol.SetIndexName("");
+  uint32_t read = 0;
+  for (pol.First(); !pol.Eof(); pol.Next()) ++read;
+  EXPECT_EQ(read, kept);
+
+  // The first entry of the descending index lies beyond: the table does not open with it.
+  DbfTable descending;
+  descending.SetDatabaseName(reg.Dir());
+  descending.SetTableName("polis.dbf");
+  descending.SetIndexName("descending");
+  EXPECT_EQ(ErrorOf([&] { descending.AddIndexFile("descending.ntx"); }), mismatch("descending.ntx", 40));
+  EXPECT_EQ(ErrorOf([&] { descending.Open(); }), mismatch("descending.ntx", 40));
+  EXPECT_FALSE(descending.Active());
+}
+
+TEST(DbfTableIndex, EntryWithoutARecordNumberRaisesTheMismatch) {
+  test::TempDir dir;
+  CodeTable(dir.Path().string(), "C", {"A", "B", "C"}, "CODE");
+  NtxWriter::Write(dir.File("codes.ntx"), {"CODE", 6, 0, false, true, 2, false},
+                   {{"A", 1}, {"B", 0}, {"C", 3}});
+  DbfTable t;
+  OpenIndexed(t, dir.Path().string(), "codes.dbf", "codes.ntx", "codes");
+  EXPECT_EQ(ErrorOf([&] { Walk(t); }), "Index file " + dir.File("codes.ntx") + " does not match table " +
+                                           dir.File("codes.dbf") + ": record 0 is not in the table");
+}
+
+// An index over a logical field, as xBase systems build it: each key is the
+// one character T or F.
+TEST(DbfTableIndex, LogicalKeysAreTOrF) {
+  test::TempDir dir;
+  {
+    DbfTable t;
+    t.SetDatabaseName(dir.Path().string());
+    t.SetTableName("flags.dbf");
+    DbfTableCreator creator;
+    creator.SetDBFTable(&t);
+    creator.SetCreateFields({"CODE;C;6;0", "OK;L;1;0"});
+    creator.CreateTable();
+    const std::pair<const char*, bool> rows[] = {{"A", true}, {"B", false}, {"C", true}, {"D", false}};
+    for (const auto& [code, ok] : rows) {
+      t.Append();
+      t.FieldByName("CODE").SetText(code);
+      t.FieldByName("OK").SetBool(ok);
+      t.Post();
+    }
+  }
+  NtxWriter::BuildForTable(dir.File("flags.dbf"), dir.File("ok.ntx"), "OK", false, 2);
+  DbfTable t;
+  OpenIndexed(t, dir.Path().string(), "flags.dbf", "ok.ntx", "ok");
+  EXPECT_EQ(t.SelectedIndex()->KeyType(), NtxKeyType::Logical);
+  EXPECT_EQ(t.SelectedIndex()->KeySize(), 1u);
+  EXPECT_EQ(Walk(t), (std::vector<std::string>{"B#2", "D#4", "A#1", "C#3"}));  // F before T
+  struct Seek {
+    Value value;
+    uint32_t record;
+  };
+  const Seek seeks[] = {{true, 1}, {false, 2}, {"T", 1}, {"Y", 1}, {"F", 2}, {"N", 2}};
+  for (const Seek& s : seeks) {
+    SCOPED_TRACE(s.value.AsText());
+    ASSERT_TRUE(t.FindKey({s.value}));
+    EXPECT_EQ(t.RecNo(), s.record);
+  }
+  EXPECT_EQ(t.SearchKey({true}), "T");
+  EXPECT_EQ(t.SearchKey({false}), "F");
 }
 
 }  // namespace

@@ -201,6 +201,11 @@ TEST_F(QueryTest, LocalFilterAndStableSort) {
   std::vector<int64_t> ids;
   for (int i = 0; i < q.RecordCount(); ++i) ids.push_back(q.Cell(i, 0).AsInt());
   EXPECT_EQ(ids, (std::vector<int64_t>{2, 1, 3, 4}));  // equal sums keep their order; null last
+  // By a looked-up name: the sum 3,00 is named "а", the sums 1,00 "б", no sum no name (first).
+  q.SortBy("n", true, [](const Value& n) { return n.IsNull() ? Value() : Value(n.AsInt() > 2 ? "а" : "б"); });
+  ids.clear();
+  for (int i = 0; i < q.RecordCount(); ++i) ids.push_back(q.Cell(i, 0).AsInt());
+  EXPECT_EQ(ids, (std::vector<int64_t>{4, 2, 1, 3}));
   q.SortBy("v");
   EXPECT_EQ(q.FieldByName("v"), Value("а"));
   q.SetFilter([](const std::vector<Value>& row) { return row[0].AsInt() > 2; });

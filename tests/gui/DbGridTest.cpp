@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QTableView>
 
 #include "fb/Connection.h"
@@ -122,6 +123,33 @@ TEST_F(GridOverDataset, EditsArePostedThroughTheUpdateStatement) {
   check.SetParam("id", 3);
   check.Open();
   EXPECT_EQ(check.FieldByName("SUM_L").AsDecimal(2).ToString(), "7.50");
+}
+
+// A value the field cannot take is refused with a message that names the column as the grid
+// shows it, the two levels of its title joined.
+TEST_F(GridOverDataset, AnInvalidValueIsRefusedNamingTheColumnsTitle) {
+  grid.SetEditable(true);
+  auto* model = grid.Model();
+  struct Case {
+    int column;
+    QString typed, message;
+  };
+  const Case cases[] = {
+      {1, "32.13.2013", "'32.13.2013' не является допустимым значением поля \"Период, C\""},
+      {2, "сто", "'сто' не является допустимым значением поля \"Стоимость, ТФОМС\""},
+  };
+  for (const Case& c : cases) {
+    QString shown;
+    test::WhenShown([&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        box->accept();
+      }
+    });
+    EXPECT_FALSE(model->setData(model->index(0, c.column), c.typed, Qt::EditRole));
+    EXPECT_EQ(shown, c.message);
+  }
+  EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("01.02.2013"));  // unchanged
 }
 
 TEST_F(GridOverDataset, AClosedDatasetShowsNoRows) {

@@ -3,17 +3,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 #include "gui/GuiTestApp.h"
+#include "gui/QtTranslation.h"
 #include "gui/QtUi.h"
 #include "gui/TfmErr.h"
 #include "gui/TfmExport.h"
@@ -69,8 +73,7 @@ TEST_F(ExportDialog, OkClosesOnlyOnAnExistingDirectoryOfTheShownPage) {
   QTemporaryDir existing;
   bool stayedOpenOnEmpty = false, stayedOpenOnMissing = false;
   const bool ok = Run(2, [&] {
-    EXPECT_EQ(Child<QTabWidget>("pcExport")->currentIndex(), 2);
-    EXPECT_FALSE(Child<QTabWidget>("pcExport")->tabBar()->isVisible());
+    EXPECT_EQ(Child<QStackedWidget>("pcExport")->currentIndex(), 2);
     Child<QPushButton>("RzBitBtn3")->click();
     stayedOpenOnEmpty = dialog.isVisible();
     Child<QLineEdit>("edDir3")->setText(existing.path() + "/missing");
@@ -117,6 +120,53 @@ TEST_F(ExportDialog, PagesKeepTheirOwnDirectoriesAndValuesSurviveCancel) {
   }));
   EXPECT_FALSE(printShown);
   EXPECT_EQ(dirShown, two.path());
+}
+
+// Each page shows exactly its own fields on every showing, whether it is shown again or after
+// another page: the clerk exports July, loads August and exports again.
+TEST_F(ExportDialog, EveryShowingShowsThePageAndItsFields) {
+  struct Page {
+    int index;
+    std::vector<const char*> fields;
+  };
+  const Page pages[] = {{0, {"dblcMonth", "expYear", "edDir", "RzBitBtn1"}},
+                        {1, {"edDir2", "RzBitBtn4"}},
+                        {2, {"edDir3", "RzBitBtn5"}},
+                        {3, {"edDir4", "RzBitBtn6", "cbPrint"}}};
+  const int order[] = {0, 0, 1, 1, 2, 0, 3, 3, 1, 0};
+  QTemporaryDir dir;
+  for (int step = 0; step < static_cast<int>(std::size(order)); ++step) {
+    const Page& page = pages[order[step]];
+    SCOPED_TRACE(testing::Message() << "showing " << step + 1 << ", page " << page.index);
+    bool pageVisible = false;
+    std::vector<std::string> hidden, shownOfOtherPages;
+    const bool ok = Run(page.index, [&] {
+      pageVisible =
+          Child<QWidget>(QStringLiteral("TabSheet%1").arg(page.index + 1).toUtf8().constData())->isVisible();
+      for (const char* name : page.fields)
+        if (!Child<QWidget>(name)->isVisible()) hidden.push_back(name);
+      for (const Page& other : pages)
+        if (other.index != page.index)
+          for (const char* name : other.fields)
+            if (Child<QWidget>(name)->isVisible()) shownOfOtherPages.push_back(name);
+      // Usable: the fields take what is typed, and OK closes on the page's own directory.
+      if (page.index == 0) {
+        Child<QComboBox>("dblcMonth")->setCurrentIndex(step % 12);
+        QTest::keyClick(Child<QSpinBox>("expYear"), Qt::Key_Up);
+      }
+      auto* edit = Child<QLineEdit>(page.fields[page.index == 0 ? 2 : 0]);
+      edit->clear();
+      QTest::keyClicks(edit, dir.path());
+      Child<QPushButton>("RzBitBtn3")->click();
+    });
+    EXPECT_TRUE(pageVisible);
+    EXPECT_TRUE(hidden.empty()) << "hidden: " << testing::PrintToString(hidden);
+    EXPECT_TRUE(shownOfOtherPages.empty()) << "of other pages: " << testing::PrintToString(shownOfOtherPages);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(params.page, page.index);
+    EXPECT_EQ(params.dir[page.index], dir.path().toStdString());
+    if (page.index == 0) EXPECT_EQ(params.month, step % 12 + 1);
+  }
 }
 
 TEST_F(ExportDialog, YearStaysWithin2010And3010AndMonthIsKept) {
@@ -193,6 +243,81 @@ TEST(ErrorList, ShowsTheLinesOfTheLastCommandOnly) {
   const int gap = ok->parentWidget()->width() - ok->geometry().right() - 1;
   EXPECT_EQ(gap, 10);
   window.hide();
+}
+
+// The message boxes and questions of the port: the system's title as it stands and Russian
+// buttons, whether or not Qt's translation is installed (none is, in this test).
+TEST(MessageBoxes, ShowTheTitleAsGivenAndRussianButtons) {
+  TestApp();
+  QtUi ui;
+  struct Case {
+    std::function<void()> show;
+    QString title;
+    QStringList buttons;
+  };
+  const Case cases[] = {
+      {[&] { ui.Message(MessageIcon::Error, "Ошибка", "Нет файла"); }, "Ошибка", {"OK"}},
+      {[&] { ui.Message(MessageIcon::Information, "Информация", "Готово"); }, "Информация", {"OK"}},
+      {[&] { ui.AskYesNo("Внимание", "Продолжить?"); }, "Внимание", {"Да", "Нет"}},
+      {[&] { ui.AskOkCancel("Внимание", "Продолжить?"); }, "Внимание", {"OK", "Отмена"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    QString title;
+    QStringList buttons;
+    WhenShown([&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      box->buttons().back()->click();
+    });
+    c.show();
+    buttons.sort();
+    QStringList expected = c.buttons;
+    expected.sort();
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(buttons, expected) << buttons.join(' ').toStdString();
+  }
+}
+
+// Qt's own file and folder dialogs, in Russian once Qt's translation is installed (as the
+// program does at start): the platform's dialog may speak the desktop's language instead.
+TEST(FileDialogs, AreQtsOwnAndSpeakRussian) {
+  QApplication& app = TestApp();
+  QTranslator* russian = InstallRussianTranslation(app);
+  ASSERT_NE(russian, nullptr) << "Qt's translation qtbase_ru is not installed";
+  auto look = [](QString& accept, QString& cancel, bool& own) {
+    WhenShown([&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      own = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      auto* box = dialog->findChild<QDialogButtonBox*>();
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) accept = button->text();
+        if (box->buttonRole(button) == QDialogButtonBox::RejectRole) cancel = button->text();
+      }
+      dialog->reject();
+    });
+  };
+  QtUi ui;
+  QString accept, cancel;
+  bool own = false;
+  look(accept, cancel, own);
+  EXPECT_FALSE(ui.OpenFile("Файлы от ФСС (9900_*.xml)|9900_*.xml"));
+  EXPECT_TRUE(own);
+  EXPECT_EQ(accept, QStringLiteral("&Открыть"));
+  EXPECT_EQ(cancel, QStringLiteral("Отмена"));
+
+  TfmExport dialog;
+  accept.clear(), cancel.clear(), own = false;
+  look(accept, cancel, own);
+  EXPECT_TRUE(dialog.chooseFolder(QString()).isEmpty());
+  EXPECT_TRUE(own);
+  EXPECT_EQ(accept, QStringLiteral("&Выбрать"));
+  EXPECT_EQ(cancel, QStringLiteral("Отмена"));
+  app.removeTranslator(russian);
 }
 
 TEST(OpenFileFilter, TurnsTheSystemsFilterIntoQtsForm) {

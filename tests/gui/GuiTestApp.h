@@ -2,6 +2,10 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
+#include <ostream>
+
+// Texts in test failures as the user reads them.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace fssreg::gui::test {
 

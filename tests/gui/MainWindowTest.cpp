@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -133,14 +135,17 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
   ASSERT_TRUE(Start("RunMode=TFOMS"));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Регистр лиц, получивших повреждения здоровья вследствие "
                                                   "тяжелых несчастных случаев на производстве"));
+  EXPECT_EQ(window->windowIconText(), QStringLiteral("Регистр несчастных случаев"));  // the taskbar's name
   EXPECT_FALSE(Child<QToolButton>("btSearch")->isEnabled());
-  for (const char* name :
-       {"RzBitBtn1", "btSaveSMO1", "btFSSUpload", "RzBitBtn4", "btSaveSMO2", "RzBitBtn5", "RzBitBtn6"})
+  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btFSSUpload", "RzBitBtn4"})
     EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
             QStringLiteral("Получить файл для СМО\n(fss_mmyy.dbf)"));
   EXPECT_EQ(Child<QWidget>("DBTree")->width(), 121);
+  EXPECT_EQ(Child<QWidget>("RzStatusBar1")->height(), 19);
+  EXPECT_EQ(Child<QWidget>("panelV")->width(), 137);
+  EXPECT_EQ(Child<QWidget>("statPr")->width(), 370);
   EXPECT_TRUE(Child<QLabel>("panelV")->text().startsWith(QStringLiteral("v.")));
   EXPECT_TRUE(Child<QLabel>("panelV")->text().contains(QStringLiteral(" от ")));
   EXPECT_EQ(Child<QLabel>("spDBPath")->text().toStdString(), reg.Path());
@@ -239,20 +244,69 @@ TEST_F(MainWindow, ConfirmedOnlyFilterEmptiesTheCaseGridButKeepsThePersons) {
   EXPECT_EQ(cases->RowCount(), 1);
 }
 
-TEST_F(MainWindow, PrintMenuFollowsThePersonListOfTheRunMode) {
+// How many receivers a signal has: the question QObject keeps to itself and its heirs.
+struct SignalProbe : QObject {
+  static int Receivers(const QObject* sender, const char* signal) {
+    return (sender->*&SignalProbe::receivers)(signal);
+  }
+};
+
+// Whether a command has a handler of ours. A menu listens to the triggering of each of its items
+// itself, so an item has a handler when more than its menus listen.
+bool Handled(const QToolButton* button) { return SignalProbe::Receivers(button, SIGNAL(clicked(bool))) > 0; }
+bool Handled(const QAction* action) {
+  int menus = 0;
+  for (const QObject* holder : action->associatedObjects())
+    menus += qobject_cast<const QMenu*>(holder) ? 1 : 0;
+  return SignalProbe::Receivers(action, SIGNAL(triggered(bool))) > menus ||
+         SignalProbe::Receivers(action, SIGNAL(toggled(bool))) > 0;
+}
+
+// A button or menu item the user can press always runs something: a command that is not built
+// yet is disabled, never a click that does nothing. Printing is not built: N7 and N8 stay
+// disabled even when the person list would enable them.
+TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
   Fill([](RegisterFiller& f) {
     f.AddReferences(kYear);
-    f.FillPeriod(kYear, 5, 2, 1, true);  // SMO persons only
+    f.FillPeriod(kYear, 5, 2, 1, false);
+    f.FillPeriod(kYear, 5, 2, 1, true);
   });
+  for (const char* mode : {"RunMode=TFOMS", "RunMode=SMO_1234"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(Start(mode));
+    ChoosePeriod(QStringLiteral("май"));
+    EXPECT_TRUE(dm->PrintMenuEnabled());
+    QStringList idle, built;
+    for (const char* panel : {"toolPanel", "RzPanel2"}) {
+      for (auto* button : Child<QWidget>(panel)->findChildren<QToolButton*>()) {
+        const bool handled = Handled(button);
+        if (button->isEnabled() && !handled) idle << button->objectName();
+        if (handled) built << button->objectName();
+      }
+    }
+    for (auto* action : window->findChildren<QAction*>(QRegularExpression(QStringLiteral("^N\\d+$")))) {
+      if (action->menu()) continue;
+      const bool handled = Handled(action);
+      if (action->isEnabled() && !handled) idle << action->objectName();
+      if (handled) built << action->objectName();
+    }
+    EXPECT_TRUE(idle.isEmpty()) << idle.join(' ').toStdString();
+    // The commands built so far can be used.
+    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10"})
+      EXPECT_TRUE(built.contains(name)) << name.toStdString();
+    EXPECT_TRUE(Child<QToolButton>("RzBitBtn1")->isEnabled());
+    EXPECT_TRUE(Child<QAction>("N2")->isEnabled());
+    window.reset();
+    dm.reset();
+  }
+}
+
+TEST_F(MainWindow, PrintMenuStaysDisabledWithoutPersons) {
+  Fill([](RegisterFiller& f) { f.AddReferences(kYear); });
   ASSERT_TRUE(Start("RunMode=TFOMS"));
-  EXPECT_FALSE(Child<QAction>("N7")->isEnabled());  // the SMO list never enables them in TFOMS mode
+  EXPECT_FALSE(dm->PrintMenuEnabled());
+  EXPECT_FALSE(Child<QAction>("N7")->isEnabled());
   EXPECT_FALSE(Child<QAction>("N8")->isEnabled());
-  window.reset();
-  dm.reset();
-  ASSERT_TRUE(Start("RunMode=SMO_1234"));
-  EXPECT_EQ(Grid("DBGridEh2")->RowCount(), 2);
-  EXPECT_TRUE(Child<QAction>("N7")->isEnabled());
-  EXPECT_TRUE(Child<QAction>("N8")->isEnabled());
 }
 
 TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
@@ -274,6 +328,56 @@ TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
   ChoosePeriod(QStringLiteral("июль"));  // no cases: both grids empty, nothing of June left
   EXPECT_EQ(Grid("DBGridEh2")->RowCount(), 0);
   EXPECT_EQ(cases->RowCount(), 0);
+}
+
+// The insurer fills the kind of care from the list of kinds (MEDP_T): the drop-down shows their
+// names, the choice is stored as the case's TYPE_H, and a title click sorts by the names shown.
+TEST_F(MainWindow, SmoCaseKindOfCareIsChosenFromItsListAndSortsByName) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.AddSmoPerson(7, "Соколов", "Андрей", "Николаевич", Date::FromYmd(1980, 5, 5), kYear, 6);
+    for (int64_t cents : {45000, 55004, 55001}) f.AddCase(7, kYear, 6, cents, false);  // КС, АПП, ДСП
+  });
+  ASSERT_TRUE(Start("RunMode=SMO_1234"));
+  ChoosePeriod(QStringLiteral("июнь"));
+  DbGrid* cases = Grid("DBGridEh4");
+  ASSERT_EQ(cases->RowCount(), 3);
+  const int naim = 3;
+  EXPECT_EQ(cases->Model()->ShownTitle(naim), QStringLiteral("Вид мед.помощи"));
+
+  // The drop-down of the first case: every kind by name.
+  QTableView* view = cases->View();
+  const QModelIndex first = cases->Model()->index(0, naim);
+  view->setCurrentIndex(first);
+  view->edit(first);
+  auto* list = view->viewport()->findChild<QComboBox*>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+  EXPECT_EQ(names, QStringList({"КС", "ДСП", "СД", "СПС", "АПП"}));
+  EXPECT_EQ(list->currentText(), QStringLiteral("КС"));
+
+  // Choosing "СД" stores its key 3 in the register and the cell shows the name.
+  list->setCurrentIndex(list->findText(QStringLiteral("СД")));
+  emit list->activated(list->currentIndex());
+  QApplication::processEvents();
+  EXPECT_EQ(cases->Model()->index(0, naim).data().toString(), QStringLiteral("СД"));
+  const int64_t caseId = cases->Model()->FieldValue(0, "ID").AsInt();
+  fb::Connection db;
+  db.SetDatabaseName(reg.Path());
+  db.Open();
+  fb::Transaction read(db, fb::TransactionKind::Read);
+  fb::Query stored(read, "select type_h from medp where id=:id");
+  stored.SetParam("id", caseId);
+  stored.Open();
+  EXPECT_EQ(stored.FieldByName("TYPE_H").AsText(), "3");
+
+  // Sorting by the title: by the names shown, not by the keys behind them.
+  cases->ClickTitle(naim);
+  EXPECT_EQ(Column(cases, naim), QStringList({"АПП", "ДСП", "СД"}));  // by key: ДСП 2, СД 3, АПП 5
+  cases->ClickTitle(naim);
+  EXPECT_EQ(Column(cases, naim), QStringList({"СД", "ДСП", "АПП"}));
 }
 
 TEST_F(MainWindow, AFailingPersonQueryShowsTheDatabaseErrorAndTheWindowGoesOn) {
@@ -324,6 +428,57 @@ TEST_F(MainWindow, RowDetailOfATfomsCaseListsItsFoundServices) {
   ASSERT_EQ(detail->RowCount(), 1);
   EXPECT_EQ(detail->Model()->index(0, 4).data().toString(), QStringLiteral("100,00"));
   EXPECT_EQ(detail->Model()->index(0, 6).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// At the window's first size, opening a case's detail panel keeps the case row and the footer
+// sums in view; the panel shows its titles and its rows, up to five, for which the person grid
+// above gives room when the case grid has too little.
+TEST_F(MainWindow, DetailPanelKeepsTheCaseRowAndTheFooterInView) {
+  Fill([&](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    const int p = f.AddTfomsPerson("Морозов", "Дмитрий", "Сергеевич", Date::FromYmd(1965, 3, 3), kYear, 9);
+    for (int c = 0; c < 6; ++c) {
+      const int caseId = f.AddCase(p, kYear, 9, 77700 + c, true);
+      fb::Query add(
+          f.Transaction(),
+          "insert into findeduslug (medp_id, vidpom, startd, finish, diag, cost, cost_tfoms, lpu_id, "
+          "selected) values (:id, '1', '2013-09-01', '2013-09-05', 'S72.0', 100, 120, 1, 1)");
+      add.SetParam("id", caseId);
+      for (int s = 0; s < (c == 5 ? 8 : 3); ++s) add.Execute();
+    }
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ASSERT_EQ(window->size(), QSize(941, 544));
+  DbGrid* cases = Grid("DBGridEh3");
+  ASSERT_EQ(cases->RowCount(), 6);
+  auto* footer = cases->findChild<QWidget*>("footer");
+  ASSERT_NE(footer, nullptr);
+  DbGrid* detail = Grid("DBGridEhdetail");
+  for (int row : {0, 5}) {
+    SCOPED_TRACE(row);
+    cases->ShowDetail(row);
+    QApplication::processEvents();
+    ASSERT_EQ(detail->RowCount(), row == 5 ? 8 : 3);
+    QTableView* view = cases->View();
+    const QRect cell = view->visualRect(cases->Model()->index(row, 1));
+    EXPECT_TRUE(view->viewport()->rect().contains(cell))
+        << "row " << cell.y() << "+" << cell.height() << " in " << view->viewport()->height();
+    EXPECT_EQ(cell.height(), view->verticalHeader()->defaultSectionSize());
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_GE(footer->height(), footer->sizeHint().height());
+    const QRect footerRect(footer->mapTo(cases, QPoint(0, 0)), footer->size());
+    const QRect detailRect(detail->mapTo(cases, QPoint(0, 0)), detail->size());
+    EXPECT_TRUE(cases->rect().contains(footerRect));
+    EXPECT_FALSE(footerRect.intersects(detailRect));
+    EXPECT_TRUE(detail->isVisible());
+    QTableView* detailView = detail->View();
+    const QRect last = detailView->visualRect(detail->Model()->index(row == 5 ? 4 : 2, 0));
+    EXPECT_TRUE(detailView->viewport()->rect().contains(last))
+        << last.y() << " in " << detailView->viewport()->height();
+    EXPECT_TRUE(cases->rect().contains(detailRect));
+    EXPECT_GE(Grid("DBGridEh1")->height(), Grid("DBGridEh1")->minimumSizeHint().height());
+    cases->HideDetail();
+  }
 }
 
 TEST_F(MainWindow, SmoFile1ButtonAsksForPageZeroOfTheExportDialogAndCancelWritesNothing) {

@@ -1,8 +1,13 @@
 #include "tfoms/FssXmlReader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "fixtures/FssXmlBuilder.h"
 #include "fixtures/TestPaths.h"
@@ -137,7 +142,7 @@ TEST(FssXmlReader, MalformedFileIsRefusedWithItsNameAndTheParserLine) {
       {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n<SLUCH><FAM>B</IM></SLUCH>\n</FSS>\n",
        4},
       {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n", 3},  // cut short
-      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FSS>\n\n<SLUCH><FAM>\xC8\xE2</FAM></SLUCH></FSS>", 4},
+      {"<?xml version=\"1.0\" encoding=\"koi8-zz\"?>\n<FSS/>\n", 1},         // no such encoding
   };
   for (const Case& c : cases) {
     try {
@@ -151,6 +156,96 @@ TEST(FssXmlReader, MalformedFileIsRefusedWithItsNameAndTheParserLine) {
           << message << " in " << c.text;
     }
   }
+}
+
+// Standard error of the process, written to a file while the object lives.
+class StderrCapture {
+ public:
+  explicit StderrCapture(std::string path) : path_(std::move(path)) {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~StderrCapture() { Restore(); }
+  // Ends the capture and returns what was written.
+  std::string Text() {
+    Restore();
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+TEST(FssXmlReader, BytesThatDoNotMatchTheEncodingAreNamedWithTheLineAndNothingGoesToStandardError) {
+  test::TempDir dir;
+  // Enough persons before the one with the undecodable letter to fill several reading blocks.
+  std::vector<FssCase> many(1500, kTwoCases[1]);
+  many.push_back(kTwoCases[0]);
+  const std::string declaredCp1251 = ", объявленной в его заголовке";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int line;
+    std::string encoding;
+  } cases[] = {
+      // UTF-8 text: its "И" holds byte 0x98, which windows-1251 lacks
+      {"UTF-8 declared as windows-1251", test::FssXmlText(kTwoCases, "windows-1251"), 3,
+       "windows-1251" + declaredCp1251},
+      {"the same far into the file", test::FssXmlText(many, "windows-1251"), 1503,
+       "windows-1251" + declaredCp1251},
+      {"windows-1251 declared as UTF-8", Utf8ToCp1251(test::FssXmlText(kTwoCases, "UTF-8")), 2,
+       "UTF-8" + declaredCp1251},
+      {"windows-1251 without a declaration",
+       Utf8ToCp1251("<FSS>\n<SLUCH><FAM>Иванов</FAM></SLUCH>\n</FSS>\n"), 2,
+       "UTF-8 (кодировка в заголовке файла не объявлена)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteText(dir, "9900_20130301.xml", c.bytes);
+    StderrCapture stderrCapture(dir.File("stderr.txt"));
+    std::string message;
+    try {
+      ReadFssXml(path, ShippedMapping());
+    } catch (const FssXmlError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(stderrCapture.Text(), "");
+    EXPECT_EQ(message, "Файл 9900_20130301.xml: строка " + std::to_string(c.line) +
+                           ": байты файла не соответствуют кодировке " + c.encoding);
+  }
+}
+
+// Errors of the file reach neither the handlers that the thread had before
+// the read, nor standard error; those handlers are the thread's again after it.
+TEST(FssXmlReader, TheThreadsOwnErrorHandlersAreLeftAsTheyWere) {
+  static int reported = 0;
+  struct Counting {
+    static void Structured(void*, xmlErrorPtr) { ++reported; }
+    static void Generic(void*, const char*, ...) { ++reported; }
+  };
+  xmlSetStructuredErrorFunc(nullptr, Counting::Structured);
+  xmlSetGenericErrorFunc(nullptr, Counting::Generic);
+  test::TempDir dir;
+  EXPECT_THROW(ReadFssXml(WriteText(dir, "9900_20130301.xml", test::FssXmlText(kTwoCases, "windows-1251")),
+                          ShippedMapping()),
+               FssXmlError);
+  EXPECT_EQ(reported, 0);
+  EXPECT_EQ(xmlStructuredError, &Counting::Structured);
+  EXPECT_EQ(xmlGenericError, &Counting::Generic);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
 TEST(FssXmlReader, ExternalEntitiesAreNotLoaded) {

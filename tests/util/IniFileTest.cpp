@@ -34,6 +34,30 @@ TEST(IniFile, FileWithUtf8ByteOrderMarkKeepsItsFirstSection) {
   EXPECT_EQ(ini.ReadString("Options", "Name", ""), "Пётр");
 }
 
+TEST(IniFile, ValueBetweenMatchingQuotesLosesThem) {
+  struct Case {
+    const char* line;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"FSSDb=\"/srv/fss.fdb\"", "/srv/fss.fdb"},
+      {"FSSDb = '/srv/fss.fdb'  ", "/srv/fss.fdb"},
+      {"FSSDb=\"  spaced  \"", "  spaced  "},
+      {"FSSDb=\"\"", ""},
+      {"FSSDb=\"/srv/fss.fdb'", "\"/srv/fss.fdb'"},
+      {"FSSDb=\"/srv/fss.fdb", "\"/srv/fss.fdb"},
+      {"FSSDb=\"", "\""},
+      {"FSSDb=a \"b\" c", "a \"b\" c"},
+      {"FSSDb=\"\"x\"\"", "\"x\""},
+  };
+  test::TempDir dir;
+  const std::string path = dir.File("FSS.ini");
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << "[Options]\r\n" << c.line << "\r\n";
+    EXPECT_EQ(IniFile(path).ReadString("Options", "FSSDb", "-"), c.value) << c.line;
+  }
+}
+
 TEST(IniFile, MissingFileIsAnError) { EXPECT_THROW(IniFile("/nonexistent/FSS.ini"), std::runtime_error); }
 
 }  // namespace fssreg
