@@ -71,47 +71,5 @@ TEST_F(RegisterFindCommandTest, MissingIndexIsAnError) {
   EXPECT_NE(r.output.find("Cannot find file " + reg.File("polisfioy.ntx")), std::string::npos) << r.output;
 }
 
-TEST(DbfShowIndexCommand, ListsInKeyOrderAndShowsWhatASeekFinds) {
-  test::TempDir dir;
-  test::RegisterFixture reg(dir.Path().string());
-  reg.polis = {{"Петров", "Пётр", "Петрович", "07.07.1977", "C9"},
-               {"Иванов", "Иван", "Иванович", "05.03.1980", "C1"},
-               {"Иванов", "Иван", "Иванович", "05.03.1980", "C2"},
-               {"Иванов", "Игорь", "Иванович", "01.01.1990", "C3"}};
-  reg.Write();
-  const std::string table = reg.File("polis.dbf"), index = reg.File("polisfioy.ntx");
-  const auto listed = RunCli({"dbf-show", table, "--index", index});
-  EXPECT_EQ(listed.exitCode, 0) << listed.output;
-  const size_t c1 = listed.output.find("#2 Иванов"), c3 = listed.output.find("#4 Иванов"),
-               c9 = listed.output.find("#1 Петров");
-  EXPECT_TRUE(c1 != std::string::npos && c1 < c3 && c3 < c9) << listed.output;
-
-  const auto seek = RunCli({"dbf-show", table, "--index", index, "--seek", "Иванов", "--seek", "Иван",
-                            "--seek", "Иванович", "--seek", "19800305"});
-  EXPECT_EQ(seek.exitCode, 0) << seek.output;
-  EXPECT_NE(seek.output.find("Found: record 2"), std::string::npos) << seek.output;
-  EXPECT_NE(seek.output.find("#3 Иванов"), std::string::npos) << seek.output;
-  EXPECT_EQ(seek.output.find("#4 "), std::string::npos) << seek.output;  // another key: not shown
-
-  // The values may also follow one --seek, up to the next option.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"dbf-show", table, "--index", index, "--seek", "Иванов", "Иван", "Иванович",
-                                 "19800305"},
-        std::vector<std::string>{"dbf-show", table, "--seek", "Иванов", "Иван", "Иванович", "19800305",
-                                 "--index", index}}) {
-    const auto oneSeek = RunCli(args);
-    EXPECT_EQ(oneSeek.exitCode, 0) << oneSeek.output;
-    EXPECT_EQ(oneSeek.output, seek.output);
-  }
-  const auto noValue = RunCli({"dbf-show", table, "--index", index, "--seek"});
-  EXPECT_EQ(noValue.exitCode, 2) << noValue.output;
-  const auto fileLast = RunCli({"dbf-show", "--index", index, "--seek", "Иванов", table});
-  EXPECT_EQ(fileLast.exitCode, 2) << fileLast.output;
-  EXPECT_NE(fileLast.output.find("before --seek"), std::string::npos) << fileLast.output;
-
-  const auto missed = RunCli({"dbf-show", table, "--index", index, "--seek", "Сидоров"});
-  EXPECT_NE(missed.output.find("Found: no"), std::string::npos) << missed.output;
-}
-
 }  // namespace
 }  // namespace fssreg

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestPaths.h"
 #include "util/CodePage.h"
 
@@ -12,11 +13,6 @@ namespace fssreg {
 namespace {
 
 using test::TempDir;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // FSS.ini written as the users write it: cp1251, CR LF line ends.
 std::string WriteIni(const TempDir& dir, const std::string& utf8) {
@@ -26,7 +22,7 @@ std::string WriteIni(const TempDir& dir, const std::string& utf8) {
     bytes += c;
   }
   const std::string path = Config::PathIn(dir.Path().string());
-  WriteFile(path, bytes);
+  test::WriteBytes(path, bytes);
   return path;
 }
 
@@ -90,7 +86,7 @@ TEST(Config, UnreadableOrBinaryFileIsAConfigError) {
   std::filesystem::create_directory(dir.File("FSS.ini"));
   EXPECT_THROW(Config(dir.File("FSS.ini")), ConfigError);
   // a UTF-16 file as some editors save it
-  WriteFile(dir.File("utf16.ini"), std::string("\xFF\xFE[\0O\0p\0t\0]\0", 12));
+  test::WriteBytes(dir.File("utf16.ini"), std::string("\xFF\xFE[\0O\0p\0t\0]\0", 12));
   EXPECT_THROW(Config(dir.File("utf16.ini")), ConfigError);
 }
 

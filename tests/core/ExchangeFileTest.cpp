@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "dbf/DbfError.h"
-#include "dbf/DbfTestSupport.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestPaths.h"
 

@@ -4,17 +4,13 @@
 
 #include <fstream>
 
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestPaths.h"
 
 namespace fssreg {
 namespace {
 
 using test::TempDir;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 TEST(FileVersionText, BuiltExecutablesCarryTheProjectVersion) {
   EXPECT_EQ(FileVersionText((test::BinDir() / "fssreg-cli").string()), "1.0.0");
@@ -23,13 +19,14 @@ TEST(FileVersionText, BuiltExecutablesCarryTheProjectVersion) {
 
 TEST(FileVersionText, FileWithoutVersionGivesEmptyText) {
   TempDir dir;
-  WriteFile(dir.File("plain.bin"), std::string(5000, 'x'));
+  test::WriteBytes(dir.File("plain.bin"), std::string(5000, 'x'));
   EXPECT_EQ(FileVersionText(dir.File("plain.bin")), "");
   EXPECT_EQ(FileVersionText(dir.File("absent.exe")), "");
-  WriteFile(dir.File("empty.bin"), "");
+  test::WriteBytes(dir.File("empty.bin"), "");
   EXPECT_EQ(FileVersionText(dir.File("empty.bin")), "");
   // a tag not followed by a four-part version is no version
-  WriteFile(dir.File("broken.bin"), std::string("FSSREG-FILEVERSION:1.2\0", 23) + "FSSREG-FILEVERSION:x");
+  test::WriteBytes(dir.File("broken.bin"),
+                   std::string("FSSREG-FILEVERSION:1.2\0", 23) + "FSSREG-FILEVERSION:x");
   EXPECT_EQ(FileVersionText(dir.File("broken.bin")), "");
 }
 
@@ -41,7 +38,7 @@ TEST(FileVersionText, FindsTheMarkerAnywhereInALargeFile) {
     SCOPED_TRACE(offset);
     std::string bytes(3 << 20, '\x90');
     bytes.replace(offset, marker.size(), marker);
-    WriteFile(dir.File("big.bin"), bytes);
+    test::WriteBytes(dir.File("big.bin"), bytes);
     EXPECT_EQ(FileVersionText(dir.File("big.bin")), "1.4.2");
   }
 }

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "DbfTestSupport.h"
 #include "dbf/DbfError.h"
 #include "dbf/DbfTable.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestPaths.h"
 
 using namespace fssreg;

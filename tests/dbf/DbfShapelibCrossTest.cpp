@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <map>
 
-#include "DbfTestSupport.h"
 #include "dbf/DbfTable.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestPaths.h"
 #include "util/CodePage.h"
 #include "util/Text.h"

@@ -12,24 +12,15 @@
 #include <map>
 #include <set>
 
-#include "DbfTestSupport.h"
 #include "dbf/DbfError.h"
 #include "dbf/DbfTable.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestPaths.h"
 
 using namespace fssreg;
 using namespace fssreg::test;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DbfError& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 class DbfSharing : public ::testing::Test {
  protected:

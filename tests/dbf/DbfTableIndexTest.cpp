@@ -7,6 +7,7 @@
 #include "dbf/DbfTable.h"
 #include "dbf/DbfTableCreator.h"
 #include "dbf/NtxIndex.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/NtxWriter.h"
 #include "fixtures/RegisterFixture.h"
 #include "fixtures/TestPaths.h"
@@ -16,18 +17,10 @@ namespace {
 
 using test::ArchiveRow;
 using test::ContractRow;
+using test::ErrorOf;
 using test::NtxWriter;
 using test::PolisRow;
 using test::RegisterFixture;
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DbfError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 void OpenIndexed(DbfTable& t, const std::string& dir, const std::string& table, const std::string& ntx,
                  const std::string& tag) {

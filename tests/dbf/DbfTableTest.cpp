@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DbfTestSupport.h"
 #include "dbf/CodePageTables.h"
 #include "dbf/DbfError.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestPaths.h"
 #include "util/CodePage.h"
 
@@ -15,15 +15,6 @@ namespace {
 
 const DbfTime kCreated{2024, 3, 5, 9, 0, 0, 0};
 const DbfTime kAppended{2025, 11, 28, 13, 45, 30, 250};
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DbfError& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 // A table file assembled byte by byte: header, descriptors, records.
 struct RawTable {

@@ -223,6 +223,25 @@ TEST_F(LoadFss1Test, RefusesBeforeAnythingChanges) {
   EXPECT_FALSE(fs::exists(dir_.Path() + "/LPU_dictionary.dbf"));
 }
 
+// An interrupted copy of polis.dbf must not answer "not insured" or lend
+// another person's policy: the load stops with the mismatch of the two files.
+TEST_F(LoadFss1Test, ACutInsuredPersonsRegisterStopsTheLoadNamingBothFiles) {
+  const std::string polis = polis_.File("polis.dbf");
+  fs::resize_file(polis, fs::file_size(polis) / 2);
+  std::vector<FssCase> cases;
+  for (const char* fam : {"Первов", "Вторых", "Третьяков", "Сидоров", "Петров", "Иванов", "Ёлкина"})
+    cases.push_back(ValidCase(fam));
+  EXPECT_FALSE(Load(cases));
+  EXPECT_NE(result_.outcome, Outcome::Done);
+  ASSERT_TRUE(result_.message);
+  EXPECT_NE(result_.message->text.find("polisfioy.ntx"), std::string::npos) << result_.message->text;
+  EXPECT_NE(result_.message->text.find("polis.dbf"), std::string::npos) << result_.message->text;
+  // Whoever was stored before the mismatch was met is stored whole, with a case.
+  EXPECT_EQ(Count("enter_fss"), Count("medp"));
+  for (const auto& line : result_.errors.Lines())
+    EXPECT_EQ(line.find("не найден в базе застрахованных"), std::string::npos) << line;
+}
+
 TEST_F(LoadFss1Test, MissingMappingFileIsRefused) {
   fs::remove(dir_.Path() + "/fss.xtr");
   EXPECT_FALSE(Load({ValidCase("Иванов")}));
