@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "dbf/DbfTestSupport.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "fixtures/CliRun.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestProgramDir.h"
 #include "util/CodePage.h"
 

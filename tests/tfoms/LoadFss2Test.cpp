@@ -6,11 +6,11 @@
 
 #include "core/TDM.h"
 #include "dbf/DbfTable.h"
-#include "dbf/DbfTestSupport.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "fb/ScriptRunner.h"
 #include "fb/Transaction.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/Fss2File.h"
 #include "fixtures/FssAnswer.h"
 #include "fixtures/ScriptedUi.h"
