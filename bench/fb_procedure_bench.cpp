@@ -11,9 +11,9 @@
 
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <memory>
 
+#include "MedianReporter.h"
 #include "fb/Connection.h"
 #include "fb/ScriptRunner.h"
 #include "fb/StoredProc.h"
@@ -163,18 +163,6 @@ void Direct(benchmark::State& state, const char* procedure) {
   st.dispose();
 }
 
-// Collects the median of each benchmark to print the ratios after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, std::pair<double, double>> medians;  // real, CPU
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-  }
-};
-
 }  // namespace
 
 BENCHMARK_CAPTURE(Direct, empty, "bench_empty")->Unit(benchmark::kMillisecond)->Repetitions(9)->Iterations(2);
@@ -189,14 +177,9 @@ BENCHMARK_CAPTURE(Layer, insert, "bench_insert")
     ->Iterations(3);
 
 int main(int argc, char** argv) {
-  // The two ways take turns, so a busy machine slows both alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  fssreg::bench::InitializeTakingTurns(argc, argv);
   Db();
-  RatioReporter reporter;
+  fssreg::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* kind : {"empty", "insert"}) {
     const auto direct = reporter.medians.find(std::string("Direct/") + kind);

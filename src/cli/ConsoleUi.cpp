@@ -59,6 +59,9 @@ void ConsoleUi::ProgressDone() {
   progressShown_ = -1;
 }
 
-void ConsoleUi::OpenDocument(const std::string& path) { out_ << "Отчёт: " << path << "\n"; }
+bool ConsoleUi::OpenDocument(const std::string& path) {
+  out_ << "Отчёт: " << path << "\n";
+  return true;
+}
 
 }  // namespace fssreg::cli

@@ -28,7 +28,7 @@ class ConsoleUi : public Ui {
   void ProgressStep(int position) override;
   void ProgressDone() override;
   void ProcessEvents() override {}
-  void OpenDocument(const std::string& path) override;
+  bool OpenDocument(const std::string& path) override;
 
  private:
   std::ostream& out_;

@@ -42,7 +42,13 @@ Config::Config(const std::string& path) : ini_(ReadIni(path)) {
   runMode_ = ini_.ReadString(kOptions, "RunMode", kDefaultRunMode);
   registerTest_ = Trim(ini_.ReadString(kOptions, "RunMode", "")) == "TFOMS";
   polis_ = ini_.ReadString(kOptions, "Polis", kDefaultPolis);
+  reports_ = Trim(ini_.ReadString(kOptions, "Reports", ""));
+  if (reports_.empty()) reports_ = kDefaultReports;
 }
+
+std::string Config::ProgramDir() const { return std::filesystem::path(Path()).parent_path().string(); }
+
+std::string Config::ReportsDir() const { return (std::filesystem::path(ProgramDir()) / reports_).string(); }
 
 void Config::Refresh() const {
   try {

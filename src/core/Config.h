@@ -20,6 +20,7 @@ class Config {
   static constexpr const char* kFileName = "FSS.ini";
   static constexpr const char* kDefaultRunMode = "TFOMS";
   static constexpr const char* kDefaultPolis = "e:\\Enter";
+  static constexpr const char* kDefaultReports = "reports";
 
   // The path of FSS.ini in `programDir`.
   static std::string PathIn(const std::string& programDir);
@@ -36,6 +37,11 @@ class Config {
   bool RegisterTest() const { return registerTest_; }
   // Options/Polis: the folder of the insured-persons register tables.
   const std::string& Polis() const { return polis_; }
+  // The folder FSS.ini is in: the program directory.
+  std::string ProgramDir() const;
+  // Options/Reports: the folder the window saves reports into. A relative path
+  // is taken from the program directory; "reports" there when absent or empty.
+  std::string ReportsDir() const;
 
   // The year section "[YYYY]" exists in the file as it is now.
   bool YearSectionExists(int year) const;
@@ -53,6 +59,7 @@ class Config {
   std::string runMode_;
   bool registerTest_ = false;
   std::string polis_;
+  std::string reports_;
 };
 
 }  // namespace fssreg

@@ -53,8 +53,8 @@ class Ui {
   virtual void ProgressDone() = 0;
   // Lets the window repaint while a command runs.
   virtual void ProcessEvents() = 0;
-  // Opens a finished report with the desktop's default program.
-  virtual void OpenDocument(const std::string& path) = 0;
+  // Opens a finished report with the desktop's default program; false when no program could open it.
+  virtual bool OpenDocument(const std::string& path) = 0;
 };
 
 }  // namespace fssreg

@@ -117,6 +117,8 @@ void QtUi::ProgressDone() {
 
 void QtUi::ProcessEvents() { QCoreApplication::processEvents(); }
 
-void QtUi::OpenDocument(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))); }
+bool QtUi::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
 
 }  // namespace fssreg::gui

@@ -39,7 +39,7 @@ class QtUi : public Ui {
   void ProgressStep(int position) override;
   void ProgressDone() override;
   void ProcessEvents() override;
-  void OpenDocument(const std::string& path) override;
+  bool OpenDocument(const std::string& path) override;
 
  private:
   Windows windows_;

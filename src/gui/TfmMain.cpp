@@ -35,6 +35,7 @@
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
 #include "gui/ToolPanel.h"
+#include "reports/PrintRegister.h"
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/LoadFss1.h"
@@ -51,8 +52,8 @@ const RowStyle kConfirmedRow{QColor(176, 6, 247), Qt::white};
 
 // Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
 // no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3", "N14",
-                                    "N4",         "N5",        "N7",        "N8",        "N12",       "N13"};
+const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3",
+                                    "N14",        "N4",        "N5",        "N12",       "N13"};
 
 bool IsBuilt(const QObject* command) {
   return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
@@ -322,6 +323,18 @@ void TfmMain::WireCommands() {
       if (auto input = AskUpdateDb(ui_)) ShowResult(ui_, *(result = RunUpdateDb(dm_, ui_, *input)));
     });
     if (result && ProgramMustEnd(*result)) close();  // the next start works against the changed register
+  });
+  connect(n7_, &QAction::triggered, this, [this] {
+    RunCommand([&] {
+      if (auto input = reports::AskPrintRegister(dm_))
+        ShowResult(ui_, reports::RunPrintRegister(dm_, ui_, *input));
+    });
+  });
+  connect(n8_, &QAction::triggered, this, [this] {
+    RunCommand([&] {
+      if (auto input = reports::AskPrintRegister(dm_, marked_))
+        ShowResult(ui_, reports::RunPrintRegister(dm_, ui_, *input));
+    });
   });
 }
 

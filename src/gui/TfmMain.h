@@ -71,7 +71,7 @@ class TfmMain : public QMainWindow {
   void OnConfirmedOnly(bool checked);
   void OnTfomsDetailShown(int row);
   void UpdatePrintMenu();
-  void EnablePrintMenu(bool enabled);  // N7, N8 follow the person list once printing is built
+  void EnablePrintMenu(bool enabled);  // N7, N8 follow the person list
   void OnCommand(QToolButton* button, std::function<void()> command);
   // Grey for a person the user marked, by the run mode's key.
   std::optional<RowStyle> MarkedRowStyle(DbGrid* grid, int row) const;

@@ -47,6 +47,25 @@ TEST(Config, ReadsOptionsWithoutRegardToCase) {
   EXPECT_EQ(config.Polis(), "/data/Реестр");
 }
 
+TEST(Config, ReportsFolderIsTakenFromTheProgramDirectory) {
+  TempDir dir;
+  const std::string programDir = dir.Path().string();
+  const struct {
+    const char* ini;
+    std::string folder;
+  } cases[] = {
+      {"[Options]\nFSSDb=a\n", programDir + "/reports"},
+      {"[Options]\nReports=  \n", programDir + "/reports"},
+      {"[Options]\nReports=Отчёты\n", programDir + "/Отчёты"},
+      {"[Options]\nreports=/srv/fss/отчёты\n", "/srv/fss/отчёты"},
+  };
+  for (const auto& c : cases) {
+    const Config config(WriteIni(dir, c.ini));
+    EXPECT_EQ(config.ProgramDir(), programDir);
+    EXPECT_EQ(config.ReportsDir(), c.folder) << c.ini;
+  }
+}
+
 TEST(Config, RegisterTestNeedsTfomsExactly) {
   TempDir dir;
   for (const char* mode : {"tfoms", "SMO_1234", "XYZ", ""}) {

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 
 #include "core/TDM.h"
@@ -20,6 +21,7 @@
 #include "fixtures/RegisterFiller.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestRegister.h"
+#include "fixtures/WorkbookReader.h"
 #include "gui/DatasetModel.h"
 #include "gui/DbGrid.h"
 #include "gui/GroupHeaderView.h"
@@ -263,8 +265,7 @@ bool Handled(const QAction* action) {
 }
 
 // A button or menu item the user can press always runs something: a command that is not built
-// yet is disabled, never a click that does nothing. Printing is not built: N7 and N8 stay
-// disabled even when the person list would enable them.
+// yet is disabled, never a click that does nothing. The printing items follow the person list.
 TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
   Fill([](RegisterFiller& f) {
     f.AddReferences(kYear);
@@ -292,10 +293,12 @@ TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
     }
     EXPECT_TRUE(idle.isEmpty()) << idle.join(' ').toStdString();
     // The commands built so far can be used.
-    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10"})
+    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10", "N7", "N8"})
       EXPECT_TRUE(built.contains(name)) << name.toStdString();
     EXPECT_TRUE(Child<QToolButton>("RzBitBtn1")->isEnabled());
     EXPECT_TRUE(Child<QAction>("N2")->isEnabled());
+    EXPECT_TRUE(Child<QAction>("N7")->isEnabled());
+    EXPECT_TRUE(Child<QAction>("N8")->isEnabled());
     window.reset();
     dm.reset();
   }
@@ -307,6 +310,35 @@ TEST_F(MainWindow, PrintMenuStaysDisabledWithoutPersons) {
   EXPECT_FALSE(dm->PrintMenuEnabled());
   EXPECT_FALSE(Child<QAction>("N7")->isEnabled());
   EXPECT_FALSE(Child<QAction>("N8")->isEnabled());
+}
+
+TEST_F(MainWindow, PrintMenuSavesTheRegisterPrintoutOfTheMarkedOrAllPersonsAndOpensIt) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 3, 3, 2, false);
+  });
+  std::filesystem::copy(fssreg::test::BinDir() / "templates", home.Path() / "templates");
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ChoosePeriod(QStringLiteral("март"));
+  const std::string reports = (home.Path() / "reports").string();
+  const std::string name = "register_" + std::to_string(kYear) + "-03_";
+
+  Child<QAction>("N8")->trigger();  // nobody marked: nothing at all
+  EXPECT_TRUE(ui.openedDocuments.empty());
+  EXPECT_TRUE(ui.messages.empty());
+
+  DoubleClick(Grid("DBGridEh1"), 1);
+  Child<QAction>("N8")->trigger();
+  Child<QAction>("N7")->trigger();
+  ASSERT_EQ(ui.openedDocuments.size(), 2u);
+  for (const auto& path : ui.openedDocuments) {
+    EXPECT_EQ(std::filesystem::path(path).parent_path().string(), reports);
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind(name, 0), 0u) << path;
+  }
+  EXPECT_NE(ui.openedDocuments[0], ui.openedDocuments[1]);
+  EXPECT_EQ(fssreg::test::ReadWithOpenpyxl(ui.openedDocuments[0]).At("A7").value, "ИТОГО:");   // two cases
+  EXPECT_EQ(fssreg::test::ReadWithOpenpyxl(ui.openedDocuments[1]).At("A11").value, "ИТОГО:");  // six cases
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
