@@ -8,6 +8,7 @@
 
 #include "core/ProgramDir.h"
 #include "core/TDM.h"
+#include "fb/EngineShutdown.h"
 #include "gui/Application.h"
 #include "gui/QtUi.h"
 #include "gui/TfmErr.h"
@@ -20,6 +21,8 @@ using namespace fssreg::gui;
 
 int main(int argc, char** argv) {
   Application app(argc, argv);
+  // Destroyed after the data module, before the application object: the engine is shut down here.
+  const fb::EngineShutdown engine;
   std::string home;
   QString screenshot;
   const QStringList args = app.arguments();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/StopRequest.h"
 #include "util/Text.h"
 
 namespace fssreg::cli {
@@ -37,6 +38,8 @@ void ConsoleUi::ShowErrorList(const std::vector<std::string>& lines) {
   out_ << "Обнаружены некорректные записи:\n";
   for (const auto& l : lines) out_ << l << "\n";
 }
+
+void ConsoleUi::ProcessEvents() { ThrowIfStopRequested(); }
 
 void ConsoleUi::ProgressStart(int maximum) {
   progressMaximum_ = maximum;

@@ -27,7 +27,8 @@ class ConsoleUi : public Ui {
   void ProgressStart(int maximum) override;
   void ProgressStep(int position) override;
   void ProgressDone() override;
-  void ProcessEvents() override {}
+  // The cancellation point of long work: raises Interrupted once a stop was requested.
+  void ProcessEvents() override;
   bool OpenDocument(const std::string& path) override;
 
  private:

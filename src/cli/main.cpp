@@ -8,6 +8,8 @@
 
 #include "cli/CliCommand.h"
 #include "core/ProgramDir.h"
+#include "core/StopRequest.h"
+#include "fb/EngineShutdown.h"
 
 using namespace fssreg;
 using namespace fssreg::cli;
@@ -24,6 +26,10 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // SIGTERM, SIGINT and SIGHUP unwind the command at its next cancellation point.
+  InstallStopSignals();
+  // Destroyed last: the engine is shut down here, after the command's data module is gone.
+  const fb::EngineShutdown engine;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string home;
   bool yes = false;
@@ -60,6 +66,10 @@ int main(int argc, char** argv) {
   try {
     const int rc = it->run(ctx);
     return rc;
+  } catch (const Interrupted& e) {
+    // The command's open write unit was rolled back as it unwound.
+    ui.Message(MessageIcon::Error, kTitleError, e.what());
+    return 1;
   } catch (const UsageError& e) {
     std::cerr << e.what() << "\nusage: fssreg-cli " << it->name << " " << it->usage << "\n";
     return 2;

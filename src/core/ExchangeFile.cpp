@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/Ui.h"
+#include "dbf/DbfClock.h"
 #include "dbf/DbfError.h"
 #include "dbf/DbfTableCreator.h"
 
@@ -20,6 +21,11 @@ std::string FullFileName(const std::string& dir, const std::string& fileName) {
 bool DirectoryExists(const std::string& dir) {
   std::error_code ec;
   return !dir.empty() && fs::is_directory(dir, ec);
+}
+
+Date ExchangeToday() {
+  const DbfTime now = DbfClock::Now();
+  return Date::FromYmd(now.year, now.month, now.day);
 }
 
 ExchangeFile::ExchangeFile(std::string dir, std::string fileName)

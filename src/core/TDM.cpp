@@ -18,6 +18,9 @@ constexpr const char* kPassword = "qopnutvex";
 
 constexpr const char* kNoConfigText = "Не найден файл настроек FSS.ini. Приложение будет закрыто";
 constexpr const char* kConnectFailedText = "Ошибка подключения.Проверьте правильность путей в файле FSS.ini";
+constexpr const char* kRegisterInUseText =
+    "Ошибка подключения.База данных регистра занята другой программой. Закройте ту программу и повторите "
+    "запуск";
 constexpr const char* kUnknownSmoText =
     "Страховая компания с кодом \"%s\" не найдена. \n\rПроверьте правильность заполнения параметра RunMode в "
     "файле Fss.ini";
@@ -92,7 +95,26 @@ TDM::TDM()
       SMO(FSS_t_read,
           "select smo_id,name,ogrn from smo\n"
           "order by smo_id"),
-      RecSMO(FSS_t_read, "select s.smo_id,s.fname,s.head,s.buh from smo s where s.smo_id=:smo_id"),
+      RecSMO(FSS_t_read,
+             "select s.smo_id,s.fname,s.head,s.buh from smo s\n"
+             "where s.smo_id=:smo_id"),
+      // A person without a first name or patronymic (null) keeps a name in the list.
+      Enter(FSS_t_read,
+            "select @@id@ as id,\n"
+            "(trim(e.fam)||' '||substring(trim(coalesce(e.im,'')) from 1 for 1)||'.'||"
+            "substring(trim(coalesce(e.ot,'')) from 1 for 1)||'.') as FIO,\n"
+            "e.dr,e.d_ins,e.data_ns from @@table@ e\n"
+            "order by e.fam,e.im,e.ot,e.dr"),
+      Medp3(FSS_t_read,
+            "select trim(m.s_pol)||' '||trim(m.n_pol) as snpol,l.name as name_lpu,\n"
+            "       mt.naim,m.data_nl,m.data_ol,m.kod_d,m.sum_l,m.sum_s,\n"
+            "       s.name as name_smo,fss_check,m.fss_upload,m.smo_upload,\n"
+            "       m.n_st,m.d_st from medp m\n"
+            " left join lpu l on m.l_ogrn=l.ogrn\n"
+            " left join medp_t mt on m.type_h=mt.id\n"
+            " left join smo s on m.s_ogrn=s.ogrn\n"
+            "where m.n_pp=:id\n"
+            "order by m.data_ol"),
       upMedp(FSS_t_write,
              "update medp\n"
              " set @@fld_name@=current_date\n"
@@ -125,6 +147,7 @@ TDM::TDM()
     Enter_smoAfterScroll();
     Enter_smoDSDataChange();
   });
+  Enter.SetAfterScroll([this] { EnterAfterScroll(); });
 }
 
 TDM::~TDM() = default;
@@ -156,6 +179,10 @@ bool TDM::Start(const std::string& programDir, Ui& ui) {
     // An empty name would not name a database at all.
     if (config_->FssDb().empty()) throw fb::DbError("no database name");
     dbFSS.Open();
+  } catch (const fb::DbError& e) {
+    // A program whose engine holds the file for itself is no fault of the paths.
+    ShowError(ui, e.HasCode(fb::kDatabaseHeldElsewhere) ? kRegisterInUseText : kConnectFailedText);
+    return false;
   } catch (const std::exception&) {
     ShowError(ui, kConnectFailedText);
     return false;
@@ -362,6 +389,30 @@ void TDM::Enter_smoAfterScroll() {
   Medp2.SetParam("years", Tree.FieldByName("YEARS"));
   Medp2.SetSlot("months", TreeMonthsSlot("m"));
   Medp2.Open();
+}
+
+void TDM::OpenRecSMO() {
+  RecSMO.Close();
+  RecSMO.SetParam("smo_id", SmoCodeFromTail(runMode_));
+  RecSMO.Open();
+}
+
+void TDM::OpenEnter() {
+  const bool tfoms = runMode_.IsTfoms();
+  Enter.Close();
+  // Each opening lists the persons as the statement orders them.
+  Enter.ClearSort();
+  Medp3.ClearSort();
+  Enter.SetSlot("id", tfoms ? "e.id" : "e.n_pp");
+  Enter.SetSlot("table", tfoms ? "enter_fss" : "enter_smo");
+  Enter.Open();
+  if (Enter.IsEmpty()) Medp3.Close();
+}
+
+void TDM::EnterAfterScroll() {
+  Medp3.Close();
+  Medp3.SetParam("id", Enter.FieldByName("ID"));
+  Medp3.Open();
 }
 
 void TDM::SetPrintMenuListener(std::function<void(bool)> listener) {

@@ -73,6 +73,8 @@ class TDM {
   fb::Query SMO_ex;     // the SMO code check (:code)
   fb::Query SMO;        // the insurer list, all rows fetched
   fb::Query RecSMO;     // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
+  fb::Query Enter;      // the reference book's persons of the run mode (@@id@, @@table@) with a short FIO
+  fb::Query Medp3;      // every case of the current Enter person (:id)
   fb::Query upMedp;     // marks cases as sent: @@fld_name@ a medp date column, @@npp@ an id list
 
   // --- the insured-persons register (TFOMS mode) ---
@@ -129,9 +131,10 @@ class TDM {
   // to today on the cases `ids`, through upMedp in pieces of at most 1,000 ids,
   // all in one unit of the write transaction that commits once. Raises
   // fb::DbError, with nothing marked, when the database refuses.
-  // `beforeCommit` (when given) runs after the statements, inside the unit:
-  // an export gives its file its name there, so that what it raises rolls the
-  // marks back and a refused marking leaves no file under that name.
+  // `beforeCommit`, when given, runs inside the unit after the marks and before
+  // the commit, also for no ids: an export gives its file its name there, so
+  // that a file is under its name only when its cases are marked, and an error
+  // it raises leaves nothing marked.
   void MarkCases(const std::string& dateColumn, const std::vector<std::int64_t>& ids,
                  const std::function<void()>& beforeCommit = {});
 
@@ -147,9 +150,18 @@ class TDM {
   // (filled before loads refreshed them): run at start-up. A register that refuses keeps working.
   void RefreshMissingIndexStatistics();
 
-  // --- insurer requisites ---
+  // --- reference books ---
   // A new RecSMO row is refused silently: always false, nothing changes.
   bool RecSMONewRecord() { return false; }
+  // RecSMO re-opened on the installation's insurer: the last four characters
+  // of the trimmed run mode (the SMO code of "SMO_XXXX"). A pending edit is dropped.
+  void OpenRecSMO();
+  // Enter re-opened on the run mode's persons: enter_fss keyed by id under the
+  // TFOMS test, enter_smo keyed by n_pp otherwise, in the statement's order
+  // (an earlier sort by title is dropped). Medp3 follows its current row.
+  void OpenEnter();
+  // The reference book's case detail: Medp3 re-opened for the current Enter person.
+  void EnterAfterScroll();
 
  private:
   // "and <alias>.months=N" for a month node of Tree, empty for a year node.

@@ -51,7 +51,9 @@ class Ui {
   virtual void ProgressStart(int maximum) = 0;
   virtual void ProgressStep(int position) = 0;
   virtual void ProgressDone() = 0;
-  // Lets the window repaint while a command runs.
+  // Lets the window repaint while a command runs. It is also the cancellation point of long
+  // work: it raises Interrupted (core/StopRequest.h) once the session asked the program to stop,
+  // so a destructor must not call it.
   virtual void ProcessEvents() = 0;
   // Opens a finished report with the desktop's default program; false when no program could open it.
   virtual bool OpenDocument(const std::string& path) = 0;

@@ -1,5 +1,6 @@
 #include "dbf/DbfField.h"
 
+#include <cstring>
 #include <limits>
 
 #include "dbf/DbfError.h"
@@ -36,6 +37,7 @@ void DbfField::SetDecimal(const Decimal& value) { codec_.WriteDecimal(EditRecord
 void DbfField::SetDate(const Date& value) { codec_.WriteDate(EditRecord(), value); }
 void DbfField::SetBool(bool value) { codec_.WriteBool(EditRecord(), value); }
 void DbfField::SetNull() { codec_.WriteNull(EditRecord()); }
+void DbfField::SetBlank() { std::memset(EditRecord() + Def().offset, ' ', Def().width); }
 void DbfField::SetValue(const Value& value) { codec_.WriteValue(EditRecord(), value); }
 
 }  // namespace fssreg

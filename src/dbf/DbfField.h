@@ -42,6 +42,9 @@ class DbfField {
   void SetDate(const Date& value);
   void SetBool(bool value);
   void SetNull();
+  // Fills the field with blanks whatever its type: a numeric field then reads as blank (IsBlank),
+  // where SetNull writes 0 into it.
+  void SetBlank();
   void SetValue(const Value& value);
 
  private:

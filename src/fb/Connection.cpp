@@ -75,10 +75,7 @@ std::vector<unsigned char> Connection::BuildDpb(bool forCreate) const {
 void Connection::Open() {
   if (IsOpen()) return;
   try {
-    const auto dpb = BuildDpb(false);
-    Status st;
-    attachment_ =
-        Provider()->attachDatabase(&st, databaseName_.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    attachment_ = Attach(databaseName_, BuildDpb(false), AttachMode::Open);
     ++generation_;
   } catch (const Firebird::FbException& e) {
     ThrowDbError(e);
@@ -88,10 +85,7 @@ void Connection::Open() {
 void Connection::CreateDatabase() {
   if (IsOpen()) throw DbError("The connection is already open");
   try {
-    const auto dpb = BuildDpb(true);
-    Status st;
-    attachment_ =
-        Provider()->createDatabase(&st, databaseName_.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    attachment_ = Attach(databaseName_, BuildDpb(true), AttachMode::Create);
     ++generation_;
   } catch (const Firebird::FbException& e) {
     ThrowDbError(e);

@@ -6,12 +6,30 @@
 #include <ibase.h>
 
 #include <string>
+#include <vector>
 
 namespace fssreg::fb {
 
+// The client's master interface. The first call names the shared engine root
+// (fb/EngineRoot.h) before the client library reads its configuration, and
+// keeps the process's handling of SIGINT and SIGTERM, which the client would
+// take for itself (and swallow) at its first attachment attempt.
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
 Firebird::IProvider* Provider();
+
+// Attaches to the database `name` (or creates it) through the provider; raises
+// Firebird::FbException as the provider does. The process's handling of SIGINT
+// and SIGTERM is kept across the call as well. After the first attachment the
+// engine is shut down by an exit handler that runs before the engine's own (see
+// ShutdownEngine).
+enum class AttachMode { Open, Create };
+Firebird::IAttachment* Attach(const std::string& name, const std::vector<unsigned char>& dpb,
+                              AttachMode mode);
+
+// Shuts the engine down once: every attachment is rolled back and closed, the
+// engine's threads end. Does nothing when the client was never used.
+void ShutdownEngine();
 
 // A reusable status wrapper that raises Firebird::FbException on a failed call.
 class Status : public Firebird::ThrowStatusWrapper {

@@ -7,6 +7,7 @@
 #include "fb/Query.h"
 #include "gui/Application.h"
 #include "gui/GuiText.h"
+#include "util/CodePage.h"
 #include "util/Text.h"
 
 namespace fssreg::gui {
@@ -204,6 +205,12 @@ Value DatasetModel::FieldValue(int row, const std::string& field) const {
 
 QString DatasetModel::FooterText(int column) const { return sums_[column]; }
 
+int DatasetModel::TextLength(int column) const {
+  if (!query_ || !query_->IsOpen() || EditedField(column) < 0) return 0;
+  const fb::FieldInfo& info = query_->Field(EditedField(column));
+  return info.type == fb::FieldType::Text ? info.length : 0;
+}
+
 QString DatasetModel::Display(const Value& value) {
   if (value.IsNull()) return {};
   if (const auto* d = std::get_if<Decimal>(&value.Raw())) return Q(d->ToString(','));
@@ -312,6 +319,15 @@ bool DatasetModel::WriteCell(int row, int column, const QString& text) {
       }
       default:
         v = S(text);
+        // The register would refuse it with its own error; the user is told what fits.
+        if (info.type == fb::FieldType::Text && info.length > 0 &&
+            CharCount(S(text)) > static_cast<size_t>(info.length)) {
+          Application::ShowError(
+              QStringLiteral("Колонка \"%1\" вмещает не более %2 символов: изменение не принято")
+                  .arg(ShownTitle(column))
+                  .arg(info.length));
+          return false;
+        }
     }
     if (!ok) {
       Application::ShowError(
@@ -322,7 +338,7 @@ bool DatasetModel::WriteCell(int row, int column, const QString& text) {
   try {
     query_->MoveTo(row);
     query_->SetField(info.name, v);
-    query_->Post();
+    if (!holdEdits_) query_->Post();
   } catch (const std::exception& error) {
     if (query_->IsEditing()) query_->Cancel();
     Application::ShowError(error);

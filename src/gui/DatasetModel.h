@@ -18,7 +18,8 @@ namespace fssreg::gui {
 // A table model over the fetched rows of a register dataset: one model column per grid column,
 // bound to the dataset's field of the same name. A closed dataset shows no rows. Edits of an
 // editable grid are written into the dataset's current row and posted through its update
-// statement; a database error is shown and the edit is taken back.
+// statement; a database error is shown and the edit is taken back. A text longer than its
+// column is refused with a message before it reaches the database.
 //
 // A long list shows its first rows at once: Reload fetches the first batch, and the rest come
 // in batches while the event loop is idle (or sooner, as the view scrolls to them). A grid with
@@ -36,6 +37,9 @@ class DatasetModel : public QAbstractTableModel {
   // Rows the grid shows before the rest are fetched in the background.
   static constexpr int kFirstBatch = 256;
   void SetEditable(bool editable) { editable_ = editable; }
+  // Held edits stay pending in the dataset's row (it stays in editing) until the dataset posts
+  // them: when another row is edited, when the grid sorts, or when the grid's owner posts.
+  void SetHoldEdits(bool hold) { holdEdits_ = hold; }
 
   // Sorts the fetched rows by the column's field in memory (a looked-up column by the names it
   // shows); a pending edit is posted first. False when the column has no dataset field to sort by.
@@ -57,6 +61,8 @@ class DatasetModel : public QAbstractTableModel {
   static constexpr int kLookupKeyRole = Qt::UserRole + 1;
 
   const GridColumn& Column(int column) const { return columns_[column]; }
+  // The characters a text column holds (0 for other columns, or when the dataset is closed).
+  int TextLength(int column) const;
   // The column's title as the grid shows it: the two levels of "Group|Title" joined with ", ".
   QString ShownTitle(int column) const;
   // The value of a column in a row, null when the dataset lacks the field.
@@ -99,6 +105,7 @@ class DatasetModel : public QAbstractTableModel {
   fb::Query* query_ = nullptr;
   int rows_ = 0;
   bool editable_ = false;
+  bool holdEdits_ = false;
   bool rowIndicator_ = false;
   int openRow_ = -1;
   QTimer backgroundFetch_;

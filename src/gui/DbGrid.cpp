@@ -31,6 +31,7 @@ DbGrid::DbGrid(const QString& name, std::vector<GridColumn> columns, QWidget* pa
   view_->setModel(model_);
   delegate_ = new GridDelegate(view_);
   delegate_->isCheckBox = [this](int column) { return columns_[column].checkBox; };
+  delegate_->maxLength = [this](int column) { return model_->TextLength(column); };
   delegate_->lookupItems = [this](int column) { return model_->LookupItems(column); };
   view_->setItemDelegate(delegate_);
   view_->setAlternatingRowColors(true);
@@ -120,6 +121,12 @@ void DbGrid::SetRowStyle(std::function<std::optional<RowStyle>(int row)> rule) {
 }
 
 void DbGrid::SetFooterVisible(bool visible) { footer_->setVisible(visible); }
+
+void DbGrid::SetAutoFit(bool on) {
+  autoFit_ = on;
+  view_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  FitColumns();
+}
 
 QSize DbGrid::sizeHint() const {
   const int rows = std::clamp(RowCount(), 1, kRowsAskedFor);
@@ -229,6 +236,7 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
       delegate_->hoverRow = -1;
       view_->viewport()->update();
     } else if (event->type() == QEvent::Resize) {
+      if (autoFit_) FitColumns();
       KeepDetailRowInView();  // the panel took its room: the open row stays visible
     }
   }
@@ -236,8 +244,28 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DbGrid::FitColumns() {
-  for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
-    if (columns_[c].width > 0) view_->setColumnWidth(c, columns_[c].width);
+  const int count = static_cast<int>(columns_.size());
+  if (!autoFit_) {
+    for (int c = 0; c < count; ++c)
+      if (columns_[c].width > 0) view_->setColumnWidth(c, columns_[c].width);
+    return;
+  }
+  constexpr int kDefaultWidth = 64;
+  auto widthOf = [&](int c) { return columns_[c].width > 0 ? columns_[c].width : kDefaultWidth; };
+  int total = 0, last = -1;
+  for (int c = 0; c < count; ++c) {
+    if (!columns_[c].visible) continue;
+    total += widthOf(c);
+    last = c;
+  }
+  if (total == 0) return;
+  const int available = view_->viewport()->width();
+  int used = 0;
+  for (int c = 0; c < count; ++c) {
+    if (!columns_[c].visible) continue;
+    const int width = c == last ? available - used : widthOf(c) * available / total;
+    view_->setColumnWidth(c, std::max(width, 1));
+    used += width;
   }
 }
 

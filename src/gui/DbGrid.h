@@ -35,6 +35,9 @@ class DbGrid : public QWidget {
   void SetEditable(bool editable);
   void SetRowStyle(std::function<std::optional<RowStyle>(int row)> rule);
   void SetFooterVisible(bool visible);
+  // The columns keep filling the grid's width: at every resize each visible column is given its
+  // share of the width in proportion to its own width (a column without one counts 64 pixels).
+  void SetAutoFit(bool on);
   // The titles, the rows (at least one, at most kRowsAskedFor) and the footer: the room the grid
   // asks for as a detail panel. The titles and one row are its minimum.
   QSize sizeHint() const override;
@@ -77,6 +80,7 @@ class DbGrid : public QWidget {
   void KeepDetailRowInView();
   void FitColumns();
 
+  bool autoFit_ = false;
   std::vector<GridColumn> columns_;
   DatasetModel* model_;
   QTableView* view_;

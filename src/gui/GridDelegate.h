@@ -17,6 +17,7 @@ struct RowStyle {
 // Paints the cells of a dataset grid: the row colour of the grid's rule, the row under the
 // mouse, the selected row, and check boxes for 1/0 columns (toggled by a click when editable).
 // A looked-up column is edited with a drop-down list of its names; the choice is taken at once.
+// A text editor takes no more characters than its column holds.
 class GridDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -24,6 +25,7 @@ class GridDelegate : public QStyledItemDelegate {
 
   std::function<std::optional<RowStyle>(int row)> rowStyle;
   std::function<bool(int column)> isCheckBox;
+  std::function<int(int column)> maxLength;  // 0: no limit
   // The list of a looked-up column as (name shown, key as text); nothing for other columns.
   std::function<std::optional<std::vector<std::pair<QString, QString>>>(int column)> lookupItems;
   int hoverRow = -1;

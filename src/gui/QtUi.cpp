@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "core/StopRequest.h"
 #include "gui/GuiText.h"
 #include "gui/TfmErr.h"
 #include "gui/TfmExport.h"
@@ -115,7 +116,10 @@ void QtUi::ProgressDone() {
   ProgressStep(0);
 }
 
-void QtUi::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtUi::ProcessEvents() {
+  QCoreApplication::processEvents();
+  ThrowIfStopRequested();
+}
 
 bool QtUi::OpenDocument(const std::string& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));

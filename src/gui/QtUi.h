@@ -38,6 +38,8 @@ class QtUi : public Ui {
   void ProgressStart(int maximum) override;
   void ProgressStep(int position) override;
   void ProgressDone() override;
+  // Lets the window repaint; the cancellation point of long work: raises Interrupted once a stop
+  // was requested.
   void ProcessEvents() override;
   bool OpenDocument(const std::string& path) override;
 

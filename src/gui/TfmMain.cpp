@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "admin/SignTool.h"
 #include "admin/UpdateDb.h"
 #include "core/ExportDispatcher.h"
 #include "core/FileVersion.h"
@@ -34,10 +35,14 @@
 #include "gui/GuiText.h"
 #include "gui/MainGridColumns.h"
 #include "gui/PeriodTree.h"
+#include "gui/RowStyles.h"
+#include "gui/TfmRefbook.h"
 #include "gui/ToolPanel.h"
 #include "reports/PrintRegister.h"
+#include "smo/LoadTfoms.h"
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
+#include "tfoms/ExportSmo2.h"
 #include "tfoms/LoadFss1.h"
 #include "tfoms/LoadFss2.h"
 
@@ -45,15 +50,9 @@ namespace fssreg::gui {
 
 namespace {
 
-// Colour values of the system: marked persons grey (8421504), FSS-confirmed and answered cases
-// in the colour value 16189104 (red 176, green 6, blue 247), both with white text.
-const RowStyle kMarkedRow{QColor(128, 128, 128), Qt::white};
-const RowStyle kConfirmedRow{QColor(176, 6, 247), Qt::white};
-
 // Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
 // no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"btSaveSMO2", "RzBitBtn5", "RzBitBtn6", "RzBitBtn2", "RzBitBtn3",
-                                    "N14",        "N4",        "N5",        "N12",       "N13"};
+const char* const kNotBuiltYet[] = {"RzBitBtn5", "RzBitBtn6", "RzBitBtn3", "N12", "N13"};
 
 bool IsBuilt(const QObject* command) {
   return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
@@ -240,6 +239,7 @@ void TfmMain::BuildMenus() {
   QMenu* n3 = menu("N3", QStringLiteral("Справочники"));
   item(n3, "N4", QStringLiteral("Реквизиты СМО..."));
   item(n3, "N5", QStringLiteral("Список лиц получивших повреждения здоровья"));
+  item(n3, "N15", QStringLiteral("Словарь медицинских организаций ФСС..."));
   QMenu* n6 = menu("N6", QStringLiteral("Печать"));
   n7_ = item(n6, "N7", QStringLiteral("Печать всех"));
   n8_ = item(n6, "N8", QStringLiteral("Печать отмеченных"));
@@ -289,6 +289,7 @@ void TfmMain::SettleRunMode() {
 
   const bool tfoms = mode_.IsTfoms();
   findChild<QAction*>("N4")->setVisible(!tfoms);
+  findChild<QAction*>("N15")->setVisible(tfoms);
   findChild<QMenu*>("N9")->menuAction()->setVisible(tfoms);
   findChild<QMenu*>("N11")->menuAction()->setVisible(tfoms);
 
@@ -317,6 +318,13 @@ void TfmMain::WireCommands() {
   OnCommand(rzBitBtn4_, [this] {
     if (auto input = AskLoadFss2(ui_)) ShowResult(ui_, RunLoadFss2(dm_, ui_, *input));
   });
+  OnCommand(findChild<QToolButton*>("btSaveSMO2"), [this] {
+    ToolPanelGuard panel(ui_);
+    if (auto input = AskExportSmo2(*exportDispatcher_)) ShowResult(ui_, RunExportSmo2(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
+    if (auto input = AskLoadTfoms(dm_, ui_)) ShowResult(ui_, RunLoadTfoms(dm_, ui_, *input));
+  });
   connect(n2_, &QAction::triggered, this, [this] {
     std::optional<WorkflowResult> result;
     RunCommand([&] {
@@ -336,6 +344,16 @@ void TfmMain::WireCommands() {
         ShowResult(ui_, reports::RunPrintRegister(dm_, ui_, *input));
     });
   });
+  auto refbook = [this](const char* item, TfmRefbook::Page page) {
+    QAction* action = findChild<QAction*>(item);
+    connect(action, &QAction::triggered, this,
+            [=, this] { TfmRefbook::Run(dm_, ui_, page, action->text(), this); });
+  };
+  refbook("N4", TfmRefbook::kRequisites);
+  refbook("N5", TfmRefbook::kPersons);
+  refbook("N15", TfmRefbook::kLpuDictionary);
+  connect(findChild<QAction*>("N14"), &QAction::triggered, this,
+          [this] { RunCommand([&] { ShowResult(ui_, RunSignTool(dm_)); }); });
 }
 
 // A button's command; afterwards the tree and the lists are read again, as the command may have changed them.

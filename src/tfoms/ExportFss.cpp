@@ -10,7 +10,6 @@
 #include "core/ExportDispatcher.h"
 #include "core/ProgressGauge.h"
 #include "core/TDM.h"
-#include "dbf/DbfClock.h"
 #include "dbf/DbfError.h"
 #include "dbf/DbfFieldCodec.h"
 #include "dbf/DbfTable.h"
@@ -179,12 +178,6 @@ std::vector<std::int64_t> WriteRows(Ui& ui, fb::Query& view, const std::vector<C
   return ids;
 }
 
-// The DBF layer's today, which also dates the file's header.
-Date Today() {
-  const DbfTime now = DbfClock::Now();
-  return Date::FromYmd(now.year, now.month, now.day);
-}
-
 }  // namespace
 
 std::optional<ExportFssInput> AskExportFss(ExportDispatcher& dispatcher) {
@@ -195,7 +188,7 @@ std::optional<ExportFssInput> AskExportFss(ExportDispatcher& dispatcher) {
 
 WorkflowResult RunExportFss(TDM& dm, Ui& ui, const ExportFssInput& input) {
   if (!DirectoryExists(input.dir)) return WorkflowResult::Refused(kCannotWriteThere);
-  ExchangeFile file(input.dir, ExportFssFileName(Today()));
+  ExchangeFile file(input.dir, ExportFssFileName(ExchangeToday()));
 
   fb::Query UPLOAD2FSS(dm.FSS_t_read, kUpload2FssSql);
   UPLOAD2FSS.Open();

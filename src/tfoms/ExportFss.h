@@ -25,8 +25,8 @@ struct ExportFssInput {
 // Page 1 of the export parameters dialog; nullopt when it was not closed with OK.
 std::optional<ExportFssInput> AskExportFss(ExportDispatcher& dispatcher);
 
-// Writes every case the view offers into the file of today's date (the DBF
-// layer's clock, DbfClock) and marks them, all or nothing:
+// Writes every case the view offers into the file of today's date
+// (ExchangeToday) and marks them, all or nothing:
 // - Refused with "Выгрузка в указанный каталог не возможна" when the directory
 //   cannot take the file; Refused (information) with "Не найдено ни одной
 //   записи для выгрузки" when the view offers no case; Refused naming the case

@@ -42,20 +42,6 @@ constexpr size_t kDiagWidth = 7;         // medp.kod_d
 constexpr size_t kDocWidth = 10;         // medp.sudl, nudl
 constexpr size_t kDocIssuerWidth = 150;  // medp.vudl
 
-// `count` characters of `text` from character `from` (0-based).
-std::string CharSub(const std::string& text, size_t from, size_t count) {
-  const std::string head = CharPrefix(text, from);
-  return CharPrefix(std::string_view(text).substr(head.size()), count);
-}
-
-// A whole number written with digits only, as the period in the file name is.
-std::optional<int> ParseNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  return std::stoi(text);
-}
-
 // A date in the short date format; empty or impossible dates give a null
 // date, passed on as no value.
 Date DmyDate(const std::string& dmy) {
@@ -353,9 +339,9 @@ WorkflowResult RunLoadFss1(TDM& dm, Ui& ui, const LoadFss1Input& input) {
   const std::string monthText = CharSub(name, 9, 2);
   const std::string yearText = CharSub(name, 5, 4);
   for (const std::string* text : {&monthText, &yearText})
-    if (!ParseNumber(*text)) return WorkflowResult::Refused("'" + *text + "' is not a valid integer value");
-  const int month = *ParseNumber(monthText);
-  const int year = *ParseNumber(yearText);
+    if (!ParseDigits(*text)) return WorkflowResult::Refused("'" + *text + "' is not a valid integer value");
+  const int month = *ParseDigits(monthText);
+  const int year = *ParseDigits(yearText);
   if (month < 1 || month > 12) return WorkflowResult::Refused(wrongName);
 
   // The whole file is read and checked before anything is stored.

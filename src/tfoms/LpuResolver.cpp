@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/LpuTables.h"
 #include "core/TextHelpers.h"
 #include "core/Ui.h"
 #include "dbf/DbfError.h"
@@ -14,19 +15,11 @@ namespace fssreg {
 
 namespace {
 
-// The fields of the two tables; the names are those the staff see when they
-// fill in the dictionary by hand.
-const std::vector<std::string> kDictionaryFields = {"NAME;C;254;0", "ID;C;10;0"};
-const std::vector<std::string> kBadNameFields = {"NAME;C;150;0", "B_NAME;C;254;0"};
-
 // Binds the table to its file in `dir`, creating the file empty when absent;
-// the table is left closed. Written in the Windows code page, as the
-// platform's own table engine writes them.
+// the table is left closed.
 void BindTable(DbfTable& table, const std::string& dir, const char* file,
                const std::vector<std::string>& fields) {
-  table.SetDatabaseName(dir);
-  table.SetTableName(file);
-  table.SetTranslateASCII(false);
+  BindLpuTable(table, dir, file);
   std::error_code ec;
   if (std::filesystem::exists(table.FilePath(), ec)) return;
   DbfTableCreator creator;
@@ -38,20 +31,6 @@ void BindTable(DbfTable& table, const std::string& dir, const char* file,
 
 // lpu.fname, the longer of the two names find_lpu looks in.
 constexpr size_t kLongestRegisterName = 150;
-
-// A text the way a character field of `width` keeps it.
-std::string AsStored(const std::string& text, uint32_t width) { return Trim(CharPrefix(text, width)); }
-
-// A hand-typed dictionary ID that names a possible lpu_id (a small integer).
-std::optional<int> RegisterId(const std::string& id) {
-  const std::string digits = Trim(id);
-  if (digits.empty() || digits.size() > 5) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  const int value = std::stoi(digits);
-  if (value > 32767) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -103,8 +82,8 @@ std::optional<int> LpuResolver::FindInRegister(const std::string& name) {
 void LpuResolver::PrepareTables() {
   dictionary_ = std::make_unique<DbfTable>();
   badNames_ = std::make_unique<DbfTable>();
-  BindTable(*dictionary_, programDir_, kDictionaryFile, kDictionaryFields);
-  BindTable(*badNames_, programDir_, kBadNameFile, kBadNameFields);
+  BindTable(*dictionary_, programDir_, kLpuDictionaryFile, kLpuDictionaryFields);
+  BindTable(*badNames_, programDir_, kLpuBadNameFile, kLpuBadNameFields);
   dictionary_->Open();
   // The bad-name list belongs to one load at a time: taken exclusively and
   // emptied once; when another program holds it, it is only added to.
@@ -129,20 +108,17 @@ void LpuResolver::PrepareTables() {
 }
 
 std::optional<std::string> LpuResolver::DictionaryId(const std::string& name) {
-  DbfField& nameField = dictionary_->FieldByName("NAME");
-  DbfField& idField = dictionary_->FieldByName("ID");
-  const std::string key = UpperCase(AsStored(name, nameField.Def().width));
-  for (dictionary_->First(); !dictionary_->Eof(); dictionary_->Next()) {
-    if (UpperCase(Trim(nameField.AsText())) != key) continue;
-    // A dictionary of an older installation may keep ID as a number: blank is still "not filled in".
-    return idField.IsBlank() ? std::string() : Trim(idField.AsText());
-  }
+  DbfField& nameField = dictionary_->FieldByName(kLpuNameField);
+  DbfField& idField = dictionary_->FieldByName(kLpuIdField);
+  const std::string key = LpuDictionaryKey(name, nameField.Def().width);
+  for (dictionary_->First(); !dictionary_->Eof(); dictionary_->Next())
+    if (LpuDictionaryKey(nameField.AsText(), nameField.Def().width) == key) return LpuDictionaryId(idField);
   return std::nullopt;
 }
 
 std::optional<int> LpuResolver::ResolveThroughDictionary(const std::string& name0) {
   const std::optional<std::string> id = DictionaryId(name0);
-  const std::optional<int> lpuId = id ? RegisterId(*id) : std::nullopt;
+  const std::optional<int> lpuId = id ? LpuRegisterId(*id) : std::nullopt;
   if (lpuId && badNamesExclusive_) {
     qLPUdict_.Close();
     qLPUdict_.SetParam("id", *lpuId);
@@ -152,14 +128,14 @@ std::optional<int> LpuResolver::ResolveThroughDictionary(const std::string& name
     // was converted.
     if (qLPUdict_.IsEmpty()) return std::nullopt;
     badNames_->Append();
-    badNames_->FieldByName("NAME").SetText(qLPUdict_.FieldByName("fname").AsText());
-    badNames_->FieldByName("B_NAME").SetText(name0);
+    badNames_->FieldByName(kLpuNameField).SetText(qLPUdict_.FieldByName("fname").AsText());
+    badNames_->FieldByName(kLpuBadNameField).SetText(name0);
     badNames_->Post();
     return lpuId;
   }
   if (!id) {
     dictionary_->Append();
-    dictionary_->FieldByName("NAME").SetText(name0);
+    dictionary_->FieldByName(kLpuNameField).SetText(name0);
     dictionary_->Post();
   }
   return std::nullopt;

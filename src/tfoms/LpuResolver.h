@@ -15,16 +15,13 @@ class Ui;
 // in FSS file #1. First by the name in the register itself (find_lpu), with
 // Latin look-alike letters turned Cyrillic; then through the LPU dictionary
 // beside the program (LPU_dictionary.dbf: NAME as FSS writes it, ID the
-// register's lpu_id, filled in by hand), which collects every unknown name
+// register's lpu_id, filled in by the staff through its editors), which collects every unknown name
 // with an empty ID. Names resolved through the dictionary are written to the
 // bad-name list (LPU_badname_array.dbf), which one load owns exclusively and
 // empties once, the first time it needs the dictionary. Both tables are
 // created empty when absent and closed when the resolver goes away.
 class LpuResolver {
  public:
-  static constexpr const char* kDictionaryFile = "LPU_dictionary.dbf";
-  static constexpr const char* kBadNameFile = "LPU_badname_array.dbf";
-
   // `read` is the register's read transaction; `programDir` holds the two tables.
   LpuResolver(fb::Transaction& read, std::string programDir, Ui& ui);
   ~LpuResolver();

@@ -252,4 +252,9 @@ std::string CharPrefix(std::string_view utf8, size_t count) {
   return std::string(utf8.substr(0, i));
 }
 
+std::string CharSub(std::string_view utf8, size_t from, size_t count) {
+  const size_t skipped = CharPrefix(utf8, from).size();
+  return CharPrefix(utf8.substr(skipped), count);
+}
+
 }  // namespace fssreg

@@ -36,5 +36,7 @@ uint32_t DecodeUtf8(std::string_view utf8, size_t& i);
 size_t CharCount(std::string_view utf8);
 // The first `count` characters of UTF-8 text.
 std::string CharPrefix(std::string_view utf8, size_t count);
+// `count` characters of UTF-8 text from character `from` (0-based); shorter or empty past the end.
+std::string CharSub(std::string_view utf8, size_t from, size_t count);
 
 }  // namespace fssreg

@@ -66,6 +66,18 @@ TEST_F(LoadFss1Command, PrintsTheErrorListAndExitsOneWhenAPersonIsRefused) {
       << run.output;
 }
 
+// The organisation dictionary is filled in with fssreg-cli, not a DBF editor.
+TEST_F(LoadFss1Command, AnOrganisationIdFilledInWithLpuDictResolvesTheNextLoad) {
+  test::FssCase c = Case("Иванов");
+  c.monaim = "Больница на горе";
+  EXPECT_EQ(LoadFile("9900_20130301.xml", {c}).exitCode, 1);  // unknown: the load adds the name
+  const test::CliResult set = RunCli({"--home", dir_.Path(), "lpu-dict", "--set", "Больница на горе=1"});
+  EXPECT_EQ(set.exitCode, 0) << set.output;
+  const test::CliResult run = LoadFile("9900_20130301.xml", {c});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "Информация: Успешно загружено!\n");
+}
+
 TEST_F(LoadFss1Command, RefusesAWronglyNamedFileAndNeedsOneFile) {
   const test::CliResult run = LoadFile("9900_201303.xml", {Case("Иванов")});
   EXPECT_EQ(run.exitCode, 1);

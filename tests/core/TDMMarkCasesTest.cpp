@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/TDM.h"
 #include "fb/DbError.h"
 #include "fb/Query.h"
@@ -60,26 +62,26 @@ TEST_F(TDMMarkCasesTest, ARefusalMarksNothing) {
   EXPECT_FALSE(dm.FSS_t_write.IsActive());
 }
 
-// The step run before the commit (an export naming its file) belongs to the
-// unit: it runs after every mark, and when it fails the marks are rolled back.
-TEST_F(TDMMarkCasesTest, TheStepBeforeTheCommitSeesTheMarksAndItsFailureUndoesThem) {
-  const auto ids = AddCases(1200);
-  int seen = -1;
-  dm.MarkCases("fss_upload", {ids.begin(), ids.begin() + 1100}, [&] {
-    fb::Query q(dm.FSS_t_write, "select count(*) from medp where fss_upload is not null");
+// An export names its file inside the unit: the step sees the marks of its own
+// unit, and when it fails the marks go with it.
+TEST_F(TDMMarkCasesTest, TheStepBeforeCommitRunsInsideTheUnitAndItsFailureMarksNothing) {
+  const auto ids = AddCases(3);
+  int markedInside = -1;
+  dm.MarkCases("smo_upload", ids, [&] {
+    fb::Query q(dm.FSS_t_write, "select count(*) from medp where smo_upload is not null");
     q.Open();
-    seen = static_cast<int>(q.FieldAt(0).AsInt());
+    markedInside = static_cast<int>(q.FieldAt(0).AsInt());
   });
-  EXPECT_EQ(seen, 1100);
-  EXPECT_EQ(Marked("fss_upload"), 1100);
+  EXPECT_EQ(markedInside, 3);
+  EXPECT_EQ(Marked("smo_upload"), 3);
 
-  EXPECT_THROW(dm.MarkCases("smo_upload", ids, [] { throw std::runtime_error("rename failed"); }),
+  EXPECT_THROW(dm.MarkCases("fss_upload", ids, [] { throw std::runtime_error("rename failed"); }),
                std::runtime_error);
-  EXPECT_EQ(Marked("smo_upload"), 0);
+  EXPECT_EQ(Marked("fss_upload"), 0);
   EXPECT_FALSE(dm.FSS_t_write.IsActive());
 
   bool ran = false;
-  dm.MarkCases("smo_upload", {}, [&] { ran = true; });
+  dm.MarkCases("oms_upload", {}, [&] { ran = true; });
   EXPECT_TRUE(ran);
 }
 

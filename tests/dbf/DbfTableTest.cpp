@@ -164,6 +164,20 @@ TEST(DbfBlankRecord, NumericFieldsStartAsZeroInTheirFormat) {
             std::string(" ") + "          0" + "           0.00" + "   " + "        " + " ");
 }
 
+TEST(DbfBlankRecord, SetBlankLeavesANumberBlankWhereSetNullWritesZero) {
+  TempDir dir;
+  DbfTable table;
+  CreateTable(table, dir.Path().string(), "b.dbf", {"A;N;5;0", "B;N;5;0"});
+  table.Append();
+  table.FieldByName("A").SetBlank();
+  table.FieldByName("B").SetNull();
+  table.Post();
+  table.First();
+  EXPECT_TRUE(table.FieldByName("A").IsBlank());
+  EXPECT_FALSE(table.FieldByName("B").IsBlank());
+  EXPECT_EQ(table.FieldByName("B").AsInt(), 0);
+}
+
 TEST(DbfOpen, RecordCountComesFromFileSizeNotHeader) {
   TempDir dir;
   RawTable raw;

@@ -191,6 +191,52 @@ TEST_F(DemoWorkspaceTest, SampleFilesLoadWithExactlyThePlantedProblemsAndExport)
   EXPECT_EQ(waiting, planted);
 }
 
+// The demo's walk on: May, the month the fund worked before, confirmed by FSS, goes
+// to the insurers in SMO files #1 and #2, and the insurer 2778's copy loads both.
+TEST_F(DemoWorkspaceTest, TheConfirmedCasesOfMayReachTheInsurersCopy) {
+  test::TempDir outgoing;
+  const std::string dir = outgoing.Path().string();
+  const CliResult persons =
+      RunCli({"--home", Home("tfoms"), "export-smo1", "--dir", dir, "--month", "5", "--year", "2013"});
+  EXPECT_EQ(persons.exitCode, 0) << persons.output;
+  EXPECT_NE(persons.output.find("Успешно выгружено 45 записей"), std::string::npos) << persons.output;
+  const CliResult cases = RunCli({"--home", Home("tfoms"), "export-smo2", "--dir", dir});
+  ASSERT_EQ(cases.exitCode, 0) << cases.output;
+  // "Ирбис: PATH Записей: N" and "Кедр: ... Записей: M": both insurers have cases of May.
+  std::vector<std::string> files;
+  std::vector<int> counts;
+  for (const std::string& line : Lines(cases.output)) {
+    const auto at = line.find(" Записей: ");
+    if (at == std::string::npos) continue;
+    files.push_back(line.substr(line.find(dir), at - line.find(dir)));
+    counts.push_back(std::stoi(line.substr(at + std::string(" Записей: ").size())));
+  }
+  ASSERT_EQ(counts.size(), 2u) << cases.output;
+  EXPECT_GT(counts[0], 0);
+  EXPECT_GT(counts[1], 0);
+  EXPECT_LT(counts[0] + counts[1], 45);  // the cases of insurer 2989 stay
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 3);
+
+  for (const std::string& file : {outgoing.File("fss_0513.dbf"), files[0]}) {
+    const CliResult load = RunCli({"--home", Home("smo2778"), "load-tfoms", file});
+    EXPECT_EQ(load.exitCode, 0) << load.output;
+    EXPECT_EQ(load.output, "Информация: Успешно загружено!\n");
+  }
+  // The cases are the insurer's in the month the fund wrote the file.
+  const std::string period = fs::path(files[0]).stem().string().substr(14);
+  const CliResult list = RunCli({"--home", Home("smo2778"), "list", "--year", "20" + period.substr(2),
+                                 "--month", std::to_string(std::stoi(period.substr(0, 2)))});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  int caseLines = 0;
+  for (const std::string& line : Lines(list.output))
+    if (line.rfind("    ID=", 0) == 0) {
+      ++caseLines;
+      EXPECT_NE(line.find("FSS_CHECK=1"), std::string::npos) << line;
+      EXPECT_EQ(line.find("SUM_L= "), std::string::npos) << line;  // the fund's cost came along
+    }
+  EXPECT_EQ(caseLines, counts[0]) << list.output;
+}
+
 TEST_F(DemoWorkspaceTest, SameArgumentsGiveTheSameRegisterAndFiles) {
   test::TempDir again;
   const CliResult made = test::RunProgram("fssreg-make-demo", {"--persons", "500", again.File("workspace")});

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +22,7 @@
 #include "fixtures/RegisterFiller.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestRegister.h"
+#include "fixtures/TfomsFiles.h"
 #include "fixtures/WorkbookReader.h"
 #include "gui/DatasetModel.h"
 #include "gui/DbGrid.h"
@@ -293,7 +295,8 @@ TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
     }
     EXPECT_TRUE(idle.isEmpty()) << idle.join(' ').toStdString();
     // The commands built so far can be used.
-    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "N2", "N10", "N7", "N8"})
+    for (const QString& name :
+         {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn2", "N2", "N10", "N7", "N8"})
       EXPECT_TRUE(built.contains(name)) << name.toStdString();
     EXPECT_TRUE(Child<QToolButton>("RzBitBtn1")->isEnabled());
     EXPECT_TRUE(Child<QAction>("N2")->isEnabled());
@@ -525,6 +528,51 @@ TEST_F(MainWindow, SmoFile1ButtonAsksForPageZeroOfTheExportDialogAndCancelWrites
   EXPECT_EQ(Grid("DBGridEh1")->RowCount(), 2);
 }
 
+TEST_F(MainWindow, SmoFile2ButtonExportsIntoTheDirectoryOfPageTwoWithTheToolPanelDisabled) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 10, 2, 1, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  fssreg::test::TempDir out;
+  ExportParams params;
+  params.dir[2] = out.Path().string();
+  ui.exportParams = params;
+  ui.toolPanelStates.clear();
+  Child<QToolButton>("btSaveSMO2")->click();
+  EXPECT_EQ(ui.exportPages, std::vector<int>{2});
+  EXPECT_EQ(ui.toolPanelStates, (std::vector<bool>{false, true}));
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.LastMessage().text.rfind("Успешно выгружено: \n\rИрбис: " + out.Path().string(), 0), 0u)
+      << ui.LastMessage().text;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 2);
+}
+
+TEST_F(MainWindow, TfomsFileButtonLoadsTheChosenFileAndTheListsShowIt) {
+  Fill([](RegisterFiller& f) { f.AddReferences(kYear); });
+  ASSERT_TRUE(Start("RunMode=SMO_1234"));
+  fssreg::test::TempDir in;
+  char name[32];
+  std::snprintf(name, sizeof name, "medp_1234_fss_10%02d.dbf", kYear % 100);
+  fssreg::test::WriteSmo1File(in.File("fss_1013.dbf"),
+                              {{7, "Петров", "Пётр", "Павлович", Date::FromYmd(1970, 3, 5),
+                                Date::FromYmd(2013, 10, 1), Date::FromYmd(2013, 9, 20)}});
+  fssreg::test::Smo2Case c;
+  c.nPp = 7;
+  c.nId = 70;
+  fssreg::test::WriteSmo2File(in.File(name), {c});
+  for (const std::string& file : {in.File("fss_1013.dbf"), in.File(name)}) {
+    ui.fileToOpen = file;
+    Child<QToolButton>("RzBitBtn2")->click();
+    EXPECT_EQ(ui.LastMessage().text, "Успешно загружено!");
+  }
+  EXPECT_EQ(ui.openFileFilters.back(),
+            "Файлы ТФОМС (fss_mmyy.dbf;medp_xxxx_fss_mmyy.dbf)|fss_*.dbf;medp_1234*.dbf");
+  ChoosePeriod(QStringLiteral("октябрь"));
+  ASSERT_EQ(Grid("DBGridEh2")->RowCount(), 1);
+  EXPECT_EQ(Grid("DBGridEh4")->RowCount(), 1);
+}
+
 // The FSS claims loop: the upload asks for page 1 of the export dialog, the
 // load of FSS file #2 for its file; cancelled, neither writes anything.
 TEST_F(MainWindow, FssUploadAndFssFile2ButtonsAskForTheirInputAndCancelChangesNothing) {
@@ -533,6 +581,7 @@ TEST_F(MainWindow, FssUploadAndFssFile2ButtonsAskForTheirInputAndCancelChangesNo
     f.FillPeriod(kYear, 10, 2, 1, false);
   });
   ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ui.toolPanelStates.clear();
   Child<QToolButton>("btFSSUpload")->click();
   EXPECT_EQ(ui.exportPages, std::vector<int>{1});
   EXPECT_EQ(ui.toolPanelStates, (std::vector<bool>{false, true}));

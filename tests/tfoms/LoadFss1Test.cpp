@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "admin/LpuDictionary.h"
 #include "core/TDM.h"
 #include "dbf/DbfTable.h"
 #include "dbf/DbfTableCreator.h"
@@ -477,6 +478,18 @@ TEST_F(LoadFss1LpuTest, NamesAreMatchedLiterallyAndALongNameDoesNotStopTheLoad) 
               errors.end())
         << who;
   EXPECT_EQ(Count("enter_fss"), 2u);
+}
+
+// The staff fill in the dictionary's ID through its editor, not a DBF editor.
+TEST_F(LoadFss1LpuTest, AnIdFilledInThroughTheDictionaryResolvesTheNextLoad) {
+  EXPECT_FALSE(Load({TreatedAt("Горный", "Больница на горе")}));
+  LpuDictionary dictionary(dm_);
+  EXPECT_EQ(dictionary.SetId("Больница на горе", "99").outcome, Outcome::Refused);  // not in the register
+  EXPECT_EQ(dictionary.SetId("БОЛЬНИЦА НА ГОРЕ", "2").outcome, Outcome::Done);
+  EXPECT_TRUE(Load({TreatedAt("Горный", "Больница на горе")}));
+  EXPECT_EQ(CaseOgrns(), std::vector<std::string>{"1027700000002"});
+  EXPECT_EQ(TableRows("LPU_dictionary.dbf", "NAME", "ID"),
+            (std::vector<std::pair<std::string, std::string>>{{"Больница на горе", "2"}}));
 }
 
 TEST_F(LoadFss1LpuTest, ConvertedNameWhoseIdIsNotInTheRegisterStaysUnresolved) {
