@@ -15,6 +15,7 @@
 #include "fb/Query.h"
 #include "fb/StoredProc.h"
 #include "fb/Transaction.h"
+#include "fixtures/BenchTools.h"
 #include "fixtures/FssXmlBuilder.h"
 #include "fixtures/RegisterFixture.h"
 #include "fixtures/ScriptedUi.h"
@@ -31,15 +32,6 @@ namespace fs = std::filesystem;
 constexpr int kRegisterPersons = 100000;
 constexpr int kCases = 5000;
 constexpr int kOrganisations = 40;
-
-// A distinct Cyrillic family name for person `i`.
-std::string FamilyName(int i) {
-  static const char* const kLetters[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к",
-                                         "л", "м", "н", "о", "п", "р", "с", "т", "у", "ф"};
-  std::string name = "Фам";
-  for (int n = i; n > 0 || name.size() == 6; n /= 20) name += kLetters[n % 20];
-  return name + "ов";
-}
 
 std::string BirthYmd(int i) {
   return std::to_string(1950 + i % 50) + (i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "15";
@@ -75,9 +67,9 @@ struct Setup {
     WriteInsuredRegister();
     for (int c = 0; c < kCases; ++c) {
       const int person = c * (kRegisterPersons / kCases) + 7;
-      cases.push_back({UpperCase(FamilyName(person)), "ИВАН", "ПЕТРОВИЧ", BirthYmd(person), "20130301",
-                       "20130305", "S72.0", "45 04", std::to_string(100000 + c), "20050607", "ОВД района",
-                       "ГКБ №" + std::to_string(c % kOrganisations + 1)});
+      cases.push_back({UpperCase(test::DistinctFamilyName(person)), "ИВАН", "ПЕТРОВИЧ", BirthYmd(person),
+                       "20130301", "20130305", "S72.0", "45 04", std::to_string(100000 + c), "20050607",
+                       "ОВД района", "ГКБ №" + std::to_string(c % kOrganisations + 1)});
     }
     xmlPath = test::WriteFssXml(home.File("9900_20130301.xml"), cases);
   }
@@ -100,8 +92,8 @@ void Setup::WriteInsuredRegister() {
   for (int i = 0; i < kRegisterPersons; ++i) {
     const std::string ymd = BirthYmd(i);
     const std::string dmy = ymd.substr(6, 2) + "." + ymd.substr(4, 2) + "." + ymd.substr(0, 4);
-    insured.polis.push_back(
-        {FamilyName(i), "Иван", "Петрович", dmy, "C" + std::to_string(i % 3), "С", "АБ", std::to_string(i)});
+    insured.polis.push_back({test::DistinctFamilyName(i), "Иван", "Петрович", dmy,
+                             "C" + std::to_string(i % 3), "С", "АБ", std::to_string(i)});
   }
   insured.contracts = {{"C0", "01"}, {"C1", "07"}, {"C2", "09"}};
   insured.Write();
@@ -112,10 +104,8 @@ Setup& Shared() {
   return setup;
 }
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using test::BenchClock;
+using test::SecondsSince;
 
 // The floor: per person the transaction, ENTER_FSS_INS, get_npp, LOAD_MEDP and
 // the commit, with values known beforehand. Returns the seconds it took.
@@ -130,7 +120,7 @@ double RunFloor(Setup& setup) {
   const Date ds = Date::FromYmd(2013, 3, 1);
   const Date dl = Date::FromYmd(2013, 3, 5);
   const Date dudl = Date::FromYmd(2005, 6, 7);
-  const Clock::time_point start = Clock::now();
+  const BenchClock::time_point start = BenchClock::now();
   int n = 0;
   for (const test::FssCase& c : setup.cases) {
     const Date dr = *Date::ParseYmd(c.dr);
@@ -168,7 +158,7 @@ double RunFloor(Setup& setup) {
     medp.Execute();
     write.Commit();
   }
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 // The whole command on a freshly started data module. Returns the seconds it
@@ -178,9 +168,9 @@ double RunLoad(Setup& setup) {
   test::ScriptedUi ui;
   TDM dm;
   if (!StartUp(dm, setup.home.Path().string(), ui)) return -1;
-  const Clock::time_point start = Clock::now();
+  const BenchClock::time_point start = BenchClock::now();
   const bool loaded = RunLoadFss1(dm, ui, {setup.xmlPath}).outcome == Outcome::Done;
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   return loaded ? seconds : -1;
 }
 

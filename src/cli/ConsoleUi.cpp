@@ -34,6 +34,8 @@ bool ConsoleUi::EditExportParams(ExportParams&) { return false; }
 
 bool ConsoleUi::EditPeriod(std::string&, std::string&) { return false; }
 
+bool ConsoleUi::ChooseYear(int&) { return false; }
+
 void ConsoleUi::ShowErrorList(const std::vector<std::string>& lines) {
   out_ << "Обнаружены некорректные записи:\n";
   for (const auto& l : lines) out_ << l << "\n";

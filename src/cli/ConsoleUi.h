@@ -8,7 +8,7 @@ namespace fssreg::cli {
 // The Ui port on the console: messages go to standard output as "TITLE: text",
 // the error list one line a line; questions are answered by --yes / --no.
 // The console has no dialogs: commands build their input from their arguments
-// and call a workflow's run step, so the file, export and period dialogs answer "cancelled".
+// and call a workflow's run step, so the file, export, period and year dialogs answer "cancelled".
 class ConsoleUi : public Ui {
  public:
   explicit ConsoleUi(std::ostream& out = std::cout) : out_(out) {}
@@ -21,6 +21,7 @@ class ConsoleUi : public Ui {
   std::optional<std::string> OpenFile(const std::string& filter) override;
   bool EditExportParams(ExportParams& params) override;
   bool EditPeriod(std::string& from, std::string& to) override;
+  bool ChooseYear(int& year) override;
   void ShowErrorList(const std::vector<std::string>& lines) override;
   void SetToolPanelEnabled(bool) override {}
   // A progress line on standard error, only when it is a terminal.

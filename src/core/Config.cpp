@@ -74,4 +74,12 @@ std::string Config::PolDb(int year) const {
   return readable_ ? ini_.ReadString(YearSection(year), "PolDB", "") : "";
 }
 
+std::optional<Config::TreatmentDbs> Config::TreatmentDatabases(int year) const {
+  Refresh();
+  const std::string section = YearSection(year);
+  if (!readable_ || !ini_.SectionExists(section)) return std::nullopt;
+  return TreatmentDbs{ini_.ReadString(section, "StacDB", ""), ini_.ReadString(section, "PolDB", ""),
+                      ini_.Find(section, "User"), ini_.Find(section, "Password")};
+}
+
 }  // namespace fssreg

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +49,16 @@ class Config {
   // StacDb / PolDb of a year section, empty when absent.
   std::string StacDb(int year) const;
   std::string PolDb(int year) const;
+
+  // What a year section "[YYYY]" says about the year's treatment databases.
+  struct TreatmentDbs {
+    std::string stacDb;  // StacDB: the hospital database's connection string, empty when absent
+    std::string polDb;   // PolDB: the polyclinic database's connection string, empty when absent
+    // User, Password: a login of the site's own in place of the fixed one; nullopt when absent.
+    std::optional<std::string> user, password;
+  };
+  // The year section as the file is now (read once for all four keys); nullopt when there is none.
+  std::optional<TreatmentDbs> TreatmentDatabases(int year) const;
 
  private:
   // The file as it is now; a file gone or unreadable since start-up reads as empty.

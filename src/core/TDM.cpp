@@ -25,6 +25,9 @@ constexpr const char* kUnknownSmoText =
     "Страховая компания с кодом \"%s\" не найдена. \n\rПроверьте правильность заполнения параметра RunMode в "
     "файле Fss.ini";
 
+constexpr const char* kNoYearSectionText = "В файле настроек отсутствует секция, отвечающая за %s год";
+constexpr const char* kTreatmentDbText = "Ошибка подключения к базе: %s";
+
 void SetLogin(fb::Connection& connection, bool withRole) {
   connection.SetParam("user_name", kUser);
   connection.SetParam("password", kPassword);
@@ -37,6 +40,22 @@ constexpr const char* kNotRegisterText =
     "закрыто";
 
 void ShowError(Ui& ui, const std::string& text) { ui.Message(MessageIcon::Error, kTitleError, text); }
+
+// Reconnects a treatment connection to `name` with the section's login; false when it cannot be opened.
+bool OpenTreatmentDb(fb::Connection& connection, const std::string& name,
+                     const Config::TreatmentDbs& section) {
+  connection.Close();
+  connection.SetDatabaseName(name);
+  connection.SetParam("user_name", section.user.value_or(kUser));
+  connection.SetParam("password", section.password.value_or(kPassword));
+  if (name.empty()) return false;  // an empty name would not name a database at all
+  try {
+    connection.Open();
+  } catch (const fb::DbError&) {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -241,6 +260,30 @@ bool TDM::CheckSmoCode(Ui& ui) {
   }
   SMO_ex.Close();
   return true;
+}
+
+bool TDM::ConnectYear(int year, Ui& ui, MissingYearSection missing) {
+  const std::optional<Config::TreatmentDbs> section = GetConfig().TreatmentDatabases(year);
+  if (!section) {
+    if (missing == MissingYearSection::Tell)
+      ShowError(ui, FormatMessage(kNoYearSectionText, {std::to_string(year)}));
+    return false;
+  }
+  if (!OpenTreatmentDb(stacBase, section->stacDb, *section)) {
+    ShowError(ui, FormatMessage(kTreatmentDbText, {section->stacDb}));
+    return false;
+  }
+  if (!OpenTreatmentDb(polBase, section->polDb, *section)) {
+    stacBase.Close();
+    ShowError(ui, FormatMessage(kTreatmentDbText, {section->polDb}));
+    return false;
+  }
+  return true;
+}
+
+void TDM::CloseYear() {
+  stacBase.Close();
+  polBase.Close();
 }
 
 bool TDM::SelectTreeRow(int recNo) {

@@ -61,6 +61,25 @@ class TDM {
   fb::Transaction tr_stac_read;
   fb::Transaction tr_pol_read;
 
+  // --- the treatment databases of a year ---
+  // Whether a year without a section in FSS.ini is told to the user (the case search) or passed over
+  // in silence (the service matching at an insurer, the answer intake at the fund).
+  enum class MissingYearSection { Tell, Silent };
+  // Connects stacBase and polBase to the year's hospital and polyclinic databases named by StacDB
+  // and PolDB of the section "[year]" of FSS.ini, read afresh on every call. The login is the fixed
+  // one of the treatment databases unless the section's User and Password keys give another.
+  // Closes whatever the two connections held first; true when both are open. On false, with the
+  // message shown through `ui` (title "Ошибка"):
+  //  - no section: "В файле настроек отсутствует секция, отвечающая за %s год" when `missing` is
+  //    Tell; neither connection is touched;
+  //  - the hospital database cannot be opened (or StacDB is empty): "Ошибка подключения к базе: %s"
+  //    with StacDB; stacBase is closed, polBase is left as it was;
+  //  - the polyclinic database cannot be opened: the same message with PolDB; both are closed.
+  // Statements on tr_stac_read and tr_pol_read prepare themselves again on the new connections.
+  bool ConnectYear(int year, Ui& ui, MissingYearSection missing);
+  // Closes both treatment connections (their read transactions are rolled back).
+  void CloseYear();
+
   // --- shared datasets of the main window ---
   fb::Query Tree;       // the period tree: year nodes (MONTHS null) before their month nodes
   fb::Query MONTHS;     // the month list, all rows fetched

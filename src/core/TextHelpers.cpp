@@ -51,6 +51,13 @@ std::string YmdToDmy(std::string_view text) {
 
 std::string CapitalizeFirst(std::string_view text) { return CapitalizeWord(Trim(text)); }
 
+std::string LowerAfterFirst(std::string_view text) {
+  const std::string t = Trim(text);
+  if (t.empty()) return t;
+  const size_t first = CharLength(t, 0);
+  return t.substr(0, first) + LowerCase(std::string_view(t).substr(first));
+}
+
 std::string CapitalizeParts(std::string_view text) {
   if (Trim(text).empty()) return std::string(text);
   std::string result;

@@ -21,6 +21,10 @@ std::string YmdToDmy(std::string_view text);
 // The trimmed text with its first character upper-cased and the rest lower-cased.
 std::string CapitalizeFirst(std::string_view text);
 
+// The trimmed text with its first character as it is and the rest lower-cased: the form in which the
+// polyclinic databases write names (ИВАНОВ gives Иванов, иванов stays иванов).
+std::string LowerAfterFirst(std::string_view text);
+
 // Every part of a compound name (parts separated by a blank or a hyphen) gets
 // a capital, the rest lower case; separators stay where they were. A text that
 // is blank, or that ends with a separator, comes back unchanged.

@@ -41,6 +41,9 @@ class Ui {
   virtual bool EditExportParams(ExportParams& params) = 0;
   // The period dialog (two dates as DD.MM.YYYY texts); false on cancel.
   virtual bool EditPeriod(std::string& from, std::string& to) = 0;
+  // The year dialog "Выбор года", shown with `year` preset (held within 2009..3000); true when
+  // closed with OK, `year` then holding the year chosen. False on cancel, `year` unchanged.
+  virtual bool ChooseYear(int& year) = 0;
   // The error-list window "Обнаружены некорректные записи", shown modally with these lines.
   virtual void ShowErrorList(const std::vector<std::string>& lines) = 0;
   // Enables or disables the tool panel of the visible page.

@@ -15,6 +15,7 @@
 #include "gui/TfmErr.h"
 #include "gui/TfmExport.h"
 #include "gui/TfmPeriod.h"
+#include "gui/TfmSelY.h"
 
 namespace fssreg::gui {
 
@@ -94,6 +95,13 @@ bool QtUi::EditPeriod(std::string& from, std::string& to) {
   from = S(windows_.fmPeriod->From().toString(QStringLiteral("dd.MM.yyyy")));
   to = S(windows_.fmPeriod->To().toString(QStringLiteral("dd.MM.yyyy")));
   return ok;
+}
+
+bool QtUi::ChooseYear(int& year) {
+  TfmSelY fmSelY(windows_.main);
+  if (!fmSelY.Execute(year)) return false;
+  year = fmSelY.Year();
+  return true;
 }
 
 void QtUi::ShowErrorList(const std::vector<std::string>& lines) { windows_.fmErr->ShowLines(lines); }

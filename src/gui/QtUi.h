@@ -33,6 +33,7 @@ class QtUi : public Ui {
   std::optional<std::string> OpenFile(const std::string& filter) override;
   bool EditExportParams(ExportParams& params) override;
   bool EditPeriod(std::string& from, std::string& to) override;
+  bool ChooseYear(int& year) override;
   void ShowErrorList(const std::vector<std::string>& lines) override;
   void SetToolPanelEnabled(bool enabled) override;
   void ProgressStart(int maximum) override;

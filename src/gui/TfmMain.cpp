@@ -39,6 +39,7 @@
 #include "gui/TfmRefbook.h"
 #include "gui/ToolPanel.h"
 #include "reports/PrintRegister.h"
+#include "search/SearchCases.h"
 #include "smo/LoadTfoms.h"
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
@@ -311,6 +312,9 @@ void TfmMain::WireCommands() {
   OnCommand(rzBitBtn1_, [this] {
     if (auto input = AskLoadFss1(dm_, ui_)) ShowResult(ui_, RunLoadFss1(dm_, ui_, *input));
   });
+  // The claims loop with FSS is the fund's: both buttons are enabled in TFOMS mode.
+  btFSSUpload_->setEnabled(mode_.IsTfoms());
+  rzBitBtn4_->setEnabled(mode_.IsTfoms());
   OnCommand(btFSSUpload_, [this] {
     ToolPanelGuard panel(ui_);
     if (auto input = AskExportFss(*exportDispatcher_)) ShowResult(ui_, RunExportFss(dm_, ui_, *input));
@@ -324,6 +328,12 @@ void TfmMain::WireCommands() {
   });
   OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
     if (auto input = AskLoadTfoms(dm_, ui_)) ShowResult(ui_, RunLoadTfoms(dm_, ui_, *input));
+  });
+  // The case search starts disabled and nothing else enables it: it is the fund's command.
+  auto* btSearch = findChild<QToolButton*>("btSearch");
+  btSearch->setEnabled(mode_.IsTfoms());
+  OnCommand(btSearch, [this] {
+    if (auto input = AskSearchCases(dm_, ui_)) ShowResult(ui_, RunSearchCases(dm_, ui_, *input));
   });
   connect(n2_, &QAction::triggered, this, [this] {
     std::optional<WorkflowResult> result;

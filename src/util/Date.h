@@ -24,6 +24,8 @@ class Date {
   static std::optional<Date> ParseYmd(const std::string& text);
 
   bool IsNull() const { return !days_.has_value(); }
+  // This date, or day zero for a null date: how an absent date is passed on as a value.
+  Date OrZero() const { return IsNull() ? Zero() : *this; }
   int32_t Days() const;  // throws std::logic_error on a null date
   int Year() const;
   int Month() const;

@@ -6,7 +6,7 @@
 
 #include "core/LpuTables.h"
 #include "dbf/DbfTable.h"
-#include "dbf/DbfTestSupport.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestDataModule.h"
 #include "tfoms/LpuResolver.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/LpuTables.h"
 #include "dbf/DbfTable.h"
-#include "dbf/DbfTestSupport.h"
 #include "fixtures/CliRun.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/TestProgramDir.h"
 
 namespace fssreg {

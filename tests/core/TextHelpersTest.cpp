@@ -37,6 +37,13 @@ TEST(TextHelpers, CapitalizeFirstTrimsAndCapitalizesTheWholeText) {
   for (const auto& c : cases) EXPECT_EQ(CapitalizeFirst(c.input), c.expected) << c.input;
 }
 
+TEST(TextHelpers, LowerAfterFirstTrimsAndKeepsTheFirstCharacterAsItIs) {
+  const Case cases[] = {
+      {" ИВАНОВ ", "Иванов"}, {"иванов", "иванов"}, {"ЁЖИКОВ", "Ёжиков"}, {"", ""}, {"  ", ""}, {"Я", "Я"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LowerAfterFirst(c.input), c.expected) << c.input;
+}
+
 TEST(TextHelpers, CapitalizePartsCapitalizesEveryPartAndKeepsSeparators) {
   const Case cases[] = {
       {"петров-водкин", "Петров-Водкин"},

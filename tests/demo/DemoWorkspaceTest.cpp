@@ -3,6 +3,7 @@
 // sample FSS files load with exactly the problems planted in them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +171,18 @@ TEST_F(DemoWorkspaceTest, SampleFilesLoadWithExactlyThePlantedProblemsAndExport)
     EXPECT_EQ(exported.exitCode, 0) << exported.output;
     EXPECT_NE(exported.output.find("Успешно выгружено 45 записей"), std::string::npos) << exported.output;
   }
+  // The search of 2013 finds the treatment of the persons loaded, once.
+  const CliResult search = RunCli({"--home", Home("tfoms"), "search-cases", "--year", "2013"});
+  EXPECT_EQ(search.exitCode, 0) << search.output;
+  int persons = 0, cases = -1;
+  ASSERT_EQ(std::sscanf(search.output.c_str(), "persons searched: %d, cases recorded: %d", &persons, &cases),
+            2)
+      << search.output;
+  EXPECT_EQ(persons, 90);
+  EXPECT_GT(cases, 90);  // most persons have a stay and polyclinic records
+  const CliResult again = RunCli({"--home", Home("tfoms"), "search-cases", "--year", "2013"});
+  EXPECT_EQ(again.output, "persons searched: 90, cases recorded: 0\n");
+
   const CliResult periods = RunCli({"--home", Home("tfoms"), "periods"});
   EXPECT_EQ(periods.exitCode, 0) << periods.output;
   EXPECT_EQ(Lines(periods.output).size(), 13u) << periods.output;  // the year and its twelve months

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include "gui/TfmErr.h"
 #include "gui/TfmExport.h"
 #include "gui/TfmPeriod.h"
+#include "gui/TfmSelY.h"
 
 namespace fssreg::gui {
 namespace {
@@ -216,6 +218,44 @@ TEST(PeriodDialog, KeepsTheDatesChosenForTheNextShowingAndReportsCloseBox) {
   EXPECT_FALSE(ui.EditPeriod(from, to));
   EXPECT_EQ(shownFrom, QDate(2013, 2, 1));
   EXPECT_EQ(to, "31.03.2013");
+}
+
+TEST(YearDialog, OffersTheYearsFrom2009To3000PresetAndHandsBackTheChoiceOnOkOnly) {
+  TestApp();
+  QtUi ui;
+  auto dialog = [] { return qobject_cast<TfmSelY*>(QApplication::activeModalWidget()); };
+  int year = 2013;
+  QString title, label;
+  int shown = 0, minimum = 0, maximum = 0;
+  WhenShown([&] {
+    TfmSelY* fmSelY = dialog();
+    ASSERT_NE(fmSelY, nullptr);
+    title = fmSelY->windowTitle();
+    label = fmSelY->findChild<QLabel*>()->text();
+    auto* seYear = fmSelY->findChild<QSpinBox*>("seYear");
+    shown = seYear->value();
+    minimum = seYear->minimum();
+    maximum = seYear->maximum();
+    seYear->setValue(2011);
+    fmSelY->findChild<QPushButton*>("btOK")->click();
+  });
+  EXPECT_TRUE(ui.ChooseYear(year));
+  EXPECT_EQ(title, QStringLiteral("Выбор года"));
+  EXPECT_EQ(label, QStringLiteral("Искать случаи оказания \nмедицинской помощи за: "));
+  EXPECT_EQ(shown, 2013);
+  EXPECT_EQ(minimum, 2009);
+  EXPECT_EQ(maximum, 3000);
+  EXPECT_EQ(year, 2011);
+
+  // A preset outside the range shows the nearest year; "Отмена" leaves the year alone.
+  year = 1999;
+  WhenShown([&] {
+    shown = dialog()->findChild<QSpinBox*>("seYear")->value();
+    dialog()->findChild<QPushButton*>("btCancel")->click();
+  });
+  EXPECT_FALSE(ui.ChooseYear(year));
+  EXPECT_EQ(shown, 2009);
+  EXPECT_EQ(year, 1999);
 }
 
 TEST(ErrorList, ShowsTheLinesOfTheLastCommandOnly) {

@@ -23,6 +23,7 @@
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestRegister.h"
 #include "fixtures/TfomsFiles.h"
+#include "fixtures/TreatmentYear.h"
 #include "fixtures/WorkbookReader.h"
 #include "gui/DatasetModel.h"
 #include "gui/DbGrid.h"
@@ -120,6 +121,7 @@ TEST_F(MainWindow, RunModeChoosesPageAndMenus) {
     EXPECT_EQ(MenuVisible("N9"), c.n9n11);
     EXPECT_EQ(MenuVisible("N11"), c.n9n11);
     EXPECT_TRUE(MenuVisible("N1") && MenuVisible("N3") && MenuVisible("N6"));
+    EXPECT_EQ(Child<QToolButton>("btSearch")->isEnabled(), c.n9n11);  // the TFOMS test
     window.reset();
     dm.reset();
   }
@@ -140,8 +142,8 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Регистр лиц, получивших повреждения здоровья вследствие "
                                                   "тяжелых несчастных случаев на производстве"));
   EXPECT_EQ(window->windowIconText(), QStringLiteral("Регистр несчастных случаев"));  // the taskbar's name
-  EXPECT_FALSE(Child<QToolButton>("btSearch")->isEnabled());
-  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btFSSUpload", "RzBitBtn4"})
+  // The case search is the fund's command: enabled in TFOMS mode.
+  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSearch", "btFSSUpload", "RzBitBtn4"})
     EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
@@ -591,6 +593,48 @@ TEST_F(MainWindow, FssUploadAndFssFile2ButtonsAskForTheirInputAndCancelChangesNo
   fb::Query sent(dm->FSS_t_read, "select count(*) from medp where fss_upload is not null");
   sent.Open();
   EXPECT_EQ(sent.FieldAt(0).AsInt(), 0);
+}
+
+TEST_F(MainWindow, SearchButtonRecordsTheFoundCasesAndTheListsShowThem) {
+  int person = 0;
+  Fill([&](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    person = f.AddTfomsPerson("Морозов", "Дмитрий", "Сергеевич", Date::FromYmd(1965, 3, 3), kYear, 9);
+  });
+  fssreg::test::TreatmentYear treatment(kYear);
+  fssreg::test::HospitalStay stay;
+  stay.family = "МОРОЗОВ";
+  stay.name = "ДМИТРИЙ";
+  stay.father = "СЕРГЕЕВИЧ";
+  stay.dr = Date::FromYmd(1965, 3, 3);
+  stay.startd = Date::FromYmd(kYear, 9, 2);
+  stay.finish = Date::FromYmd(kYear, 9, 12);
+  treatment.hospital.AddStay(stay);
+  fssreg::test::PolyclinicRecord record;
+  record.fam = "Морозов";
+  record.im = "Дмитрий";
+  record.ot = "Сергеевич";
+  record.dr = stay.dr;
+  record.dZa = record.dPUsl = Date::FromYmd(kYear, 9, 20);
+  record.lpuOgrn = "1027700000002";
+  treatment.polyclinic.AddRecord(record);
+  treatment.Close();
+  ASSERT_TRUE(Start("RunMode=TFOMS\n" + treatment.IniSection()));
+  ChoosePeriod(QStringLiteral("сентябрь"));
+  EXPECT_EQ(Grid("DBGridEh1")->RowCount(), 0);  // no case yet: not listed
+
+  ui.year = kYear;
+  Child<QToolButton>("btSearch")->click();
+  EXPECT_EQ(ui.yearPresets, std::vector<int>{kYear});  // the year of the period on screen
+  EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts()[0];
+  EXPECT_EQ(ui.toolPanelStates, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(Child<QWidget>("toolPanel")->isEnabled());
+  EXPECT_FALSE(dm->stacBase.IsOpen() || dm->polBase.IsOpen());
+
+  ChoosePeriod(QStringLiteral("сентябрь"));
+  ASSERT_EQ(Grid("DBGridEh1")->RowCount(), 1);
+  EXPECT_EQ(Grid("DBGridEh1")->Model()->FieldValue(0, "ID").AsInt(), person);
+  EXPECT_EQ(Column(Grid("DBGridEh3"), 2), (QStringList{QStringLiteral("КС"), QStringLiteral("АПП")}));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dbf/DbfTable.h"
-#include "dbf/DbfTestSupport.h"
 #include "fb/Query.h"
 #include "fb/ScriptRunner.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestDataModule.h"
 #include "fixtures/TfomsFiles.h"

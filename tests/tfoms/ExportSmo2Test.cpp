@@ -11,10 +11,10 @@
 
 #include "core/ExportDispatcher.h"
 #include "dbf/DbfTable.h"
-#include "dbf/DbfTestSupport.h"
 #include "fb/Query.h"
 #include "fb/ScriptRunner.h"
 #include "fb/WriteUnit.h"
+#include "fixtures/DbfTestSupport.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestDataModule.h"
 #include "util/CodePage.h"

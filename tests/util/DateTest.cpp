@@ -8,6 +8,8 @@ TEST(Date, DayZeroIsThirtiethOfDecember1899) {
   EXPECT_EQ(Date::Zero().ToDmy(), "30.12.1899");
   EXPECT_EQ(Date::FromYmd(1900, 1, 1).Days(), 2);
   EXPECT_EQ(Date::FromYmd(2013, 7, 5).Days(), 41460);
+  EXPECT_EQ(Date().OrZero(), Date::Zero());  // an absent date passed on
+  EXPECT_EQ(Date::FromYmd(2013, 7, 5).OrZero(), Date::FromYmd(2013, 7, 5));
 }
 
 TEST(Date, ParsesBothTextFormsAndRefusesImpossibleDates) {
