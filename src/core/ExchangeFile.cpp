@@ -18,6 +18,11 @@ std::string FullFileName(const std::string& dir, const std::string& fileName) {
   return endsWithSeparator ? dir + fileName : dir + kSeparator + fileName;
 }
 
+bool DirectoryExists(const std::string& dir) {
+  std::error_code ec;
+  return !dir.empty() && fs::is_directory(dir, ec);
+}
+
 Date ExchangeToday() {
   const DbfTime now = DbfClock::Now();
   return Date::FromYmd(now.year, now.month, now.day);

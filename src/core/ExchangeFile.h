@@ -48,6 +48,10 @@ class ExchangeFile {
 // `dir` as given, a path separator unless it ends with one, and `fileName`.
 std::string FullFileName(const std::string& dir, const std::string& fileName);
 
+// Whether `dir` names an existing directory: the only place an export writes
+// to (an empty text, a missing folder or a plain file never is one).
+bool DirectoryExists(const std::string& dir);
+
 // Today as the exchange files see it: the date of the clock that stamps their
 // headers (DbfClock), so that the date in a file's name and the date in its
 // header agree, and a test that sets that clock sets both.

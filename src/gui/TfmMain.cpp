@@ -41,9 +41,11 @@
 #include "reports/PrintRegister.h"
 #include "search/SearchCases.h"
 #include "smo/LoadTfoms.h"
+#include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/ExportSmo2.h"
 #include "tfoms/LoadFss1.h"
+#include "tfoms/LoadFss2.h"
 
 namespace fssreg::gui {
 
@@ -135,15 +137,12 @@ void TfmMain::BuildTfomsPage(QWidget* page) {
                   {"Поиск случаев оказанной медицинской помощи", "за выбранный год"},
                   Icon(QStyle::SP_FileDialogContentsView))
       ->setEnabled(false);
-  toolPanel_
-      ->AddButton("btFSSUpload", {"Выгрузить ", "файл для ", "ФСС"},
-                  {"Выгрузить файл оказанной медицинской помощи", "(RS99000YYMMDD.dbf)"},
-                  Icon(QStyle::SP_DialogSaveButton))
-      ->setEnabled(false);
-  toolPanel_
-      ->AddButton("RzBitBtn4", {"Загрузить ", "из файла ", "№2 от ФСС"},
-                  {"Загрузить данные от ФСС", "(файл PR99000YYMMDD.dbf)"}, Icon(QStyle::SP_DialogOpenButton))
-      ->setEnabled(false);
+  btFSSUpload_ = toolPanel_->AddButton("btFSSUpload", {"Выгрузить ", "файл для ", "ФСС"},
+                                       {"Выгрузить файл оказанной медицинской помощи", "(RS99000YYMMDD.dbf)"},
+                                       Icon(QStyle::SP_DialogSaveButton));
+  rzBitBtn4_ = toolPanel_->AddButton("RzBitBtn4", {"Загрузить ", "из файла ", "№2 от ФСС"},
+                                     {"Загрузить данные от ФСС", "(файл PR99000YYMMDD.dbf)"},
+                                     Icon(QStyle::SP_DialogOpenButton));
   toolPanel_->AddButton("btSaveSMO2", {"Выгрузить ", "файл №2 ", "для СМО"},
                         {"Получить файл для СМО", "(medp_XXXX_fss_mmyy.dbf)"},
                         Icon(QStyle::SP_DialogSaveButton));
@@ -312,6 +311,16 @@ void TfmMain::WireCommands() {
   });
   OnCommand(rzBitBtn1_, [this] {
     if (auto input = AskLoadFss1(dm_, ui_)) ShowResult(ui_, RunLoadFss1(dm_, ui_, *input));
+  });
+  // The claims loop with FSS is the fund's: both buttons are enabled in TFOMS mode.
+  btFSSUpload_->setEnabled(mode_.IsTfoms());
+  rzBitBtn4_->setEnabled(mode_.IsTfoms());
+  OnCommand(btFSSUpload_, [this] {
+    ToolPanelGuard panel(ui_);
+    if (auto input = AskExportFss(*exportDispatcher_)) ShowResult(ui_, RunExportFss(dm_, ui_, *input));
+  });
+  OnCommand(rzBitBtn4_, [this] {
+    if (auto input = AskLoadFss2(ui_)) ShowResult(ui_, RunLoadFss2(dm_, ui_, *input));
   });
   OnCommand(findChild<QToolButton*>("btSaveSMO2"), [this] {
     ToolPanelGuard panel(ui_);

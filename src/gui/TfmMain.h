@@ -96,6 +96,8 @@ class TfmMain : public QMainWindow {
   DbGrid* dbGridEhDetail1_;
   QToolButton* rzBitBtn1_ = nullptr;
   QToolButton* btSaveSMO1_ = nullptr;
+  QToolButton* btFSSUpload_ = nullptr;
+  QToolButton* rzBitBtn4_ = nullptr;
   QAction* n2_ = nullptr;
   QAction* n7_ = nullptr;
   QAction* n8_ = nullptr;

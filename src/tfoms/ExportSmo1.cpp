@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "core/ExchangeFile.h"
 #include "core/ExportDispatcher.h"
@@ -37,11 +35,6 @@ constexpr const char* kCannotWriteThere = "Выгрузка в указанны�
 
 // The columns of ExportSMO1 in the order of the file's fields.
 constexpr const char* kColumns[] = {"ID", "FAM", "IM", "OT", "DR", "D_INS", "DATA_NS"};
-
-bool IsDirectory(const std::string& dir) {
-  std::error_code error;
-  return !dir.empty() && std::filesystem::is_directory(dir, error);
-}
 
 // Writes the persons of the period into the file created under `name` in
 // `dir`; returns their ids in file order.
@@ -104,7 +97,7 @@ std::optional<ExportSmo1Input> AskExportSmo1(ExportDispatcher& dispatcher) {
 WorkflowResult RunExportSmo1(TDM& dm, Ui& ui, const ExportSmo1Input& input) {
   // An empty or missing directory must not turn into a file at the root or
   // beside the program: only an existing directory takes the file.
-  if (!IsDirectory(input.dir)) return WorkflowResult::Refused(kCannotWriteThere);
+  if (!DirectoryExists(input.dir)) return WorkflowResult::Refused(kCannotWriteThere);
   ExchangeFile file(input.dir, ExportSmo1FileName(input.month, input.year));
   // The persons of an earlier file of the month are marked as sent already:
   // replacing it unasked would lose them for the insurers.

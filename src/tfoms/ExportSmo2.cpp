@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "core/ExchangeFile.h"
 #include "core/ExportDispatcher.h"
@@ -62,11 +60,6 @@ constexpr Column kColumns[] = {
 };
 constexpr std::size_t kIdColumn = 1;
 
-bool IsDirectory(const std::string& dir) {
-  std::error_code error;
-  return !dir.empty() && std::filesystem::is_directory(dir, error);
-}
-
 void SetField(DbfField& field, const Value& value, Fill fill) {
   switch (fill) {
     case Fill::AsStored:
@@ -95,7 +88,7 @@ StepResult ExportStep(TDM& dm, Ui& ui, const std::string& dir, const std::string
   StepResult result;
   result.path = file.FinalPath();
   // An empty or missing directory must not turn into a file at the root or beside the program.
-  if (!IsDirectory(dir)) {
+  if (!DirectoryExists(dir)) {
     ui.Message(MessageIcon::Error, kTitleError, kCannotWriteThere);
     result.step = Step::CannotCreate;
     return result;

@@ -142,9 +142,8 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Регистр лиц, получивших повреждения здоровья вследствие "
                                                   "тяжелых несчастных случаев на производстве"));
   EXPECT_EQ(window->windowIconText(), QStringLiteral("Регистр несчастных случаев"));  // the taskbar's name
-  for (const char* name : {"btFSSUpload", "RzBitBtn4"}) EXPECT_FALSE(Child<QToolButton>(name)->isEnabled());
   // The case search is the fund's command: enabled in TFOMS mode.
-  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSearch"})
+  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSearch", "btFSSUpload", "RzBitBtn4"})
     EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
@@ -574,6 +573,26 @@ TEST_F(MainWindow, TfomsFileButtonLoadsTheChosenFileAndTheListsShowIt) {
   ChoosePeriod(QStringLiteral("октябрь"));
   ASSERT_EQ(Grid("DBGridEh2")->RowCount(), 1);
   EXPECT_EQ(Grid("DBGridEh4")->RowCount(), 1);
+}
+
+// The FSS claims loop: the upload asks for page 1 of the export dialog, the
+// load of FSS file #2 for its file; cancelled, neither writes anything.
+TEST_F(MainWindow, FssUploadAndFssFile2ButtonsAskForTheirInputAndCancelChangesNothing) {
+  Fill([](RegisterFiller& f) {
+    f.AddReferences(kYear);
+    f.FillPeriod(kYear, 10, 2, 1, false);
+  });
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+  ui.toolPanelStates.clear();
+  Child<QToolButton>("btFSSUpload")->click();
+  EXPECT_EQ(ui.exportPages, std::vector<int>{1});
+  EXPECT_EQ(ui.toolPanelStates, (std::vector<bool>{false, true}));
+  Child<QToolButton>("RzBitBtn4")->click();
+  EXPECT_EQ(ui.openFileFilters, std::vector<std::string>{"Файл ФСС (PR99000*.dbf)|PR99000*.dbf"});
+  EXPECT_TRUE(ui.messages.empty());
+  fb::Query sent(dm->FSS_t_read, "select count(*) from medp where fss_upload is not null");
+  sent.Open();
+  EXPECT_EQ(sent.FieldAt(0).AsInt(), 0);
 }
 
 TEST_F(MainWindow, SearchButtonRecordsTheFoundCasesAndTheListsShowThem) {
