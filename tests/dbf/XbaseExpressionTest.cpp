@@ -126,6 +126,7 @@ TEST(XbaseExpression, EvaluatesFieldsOperatorsAndFunctions) {
       {"SOUNDEX('Robert')", "C\"R163\""},
       {"SOUNDEX('Tymczak')", "C\"T522\""},
       {"SPACE(2)", "C\"  \""},
+      {"LEN(SPACE(65535)+'')", "N6.554e+04"},
       {"STR(SUMMA,10,2)", "C\"   1234.50\""},
       {"STR(-5,3)", "C\" -5\""},
       {"STR(2.5)", "C\"         3\""},
@@ -191,6 +192,14 @@ TEST(XbaseExpression, ReportsExpressionsThatCannotBeEvaluated) {
       {"IIF(SUMMA,1,2)", "Expression cannot be evaluated"},
       {"FAMILY<SUMMA", "Variant types mismatch for compare"},
       {"BIRTHDAY=FAMILY", "Variant types mismatch for compare"},
+      // Texts longer than the language holds are refused before they are made
+      // (a key expression from a damaged index asked for gigabytes).
+      {"LOWER(PADC(NAME,311111111111111111111111111111111111111111111111111111111111111111111111))",
+       "Expression cannot be evaluated"},
+      {"SPACE(65536)", "Expression cannot be evaluated"},
+      {"PADL('7',10^300,'0')", "Expression cannot be evaluated"},
+      {"SPACE(40000)+SPACE(40000)", "Expression cannot be evaluated"},
+      {"STRTRAN(SPACE(40000),' ','ab')", "Expression cannot be evaluated"},
   };
   for (const auto& c : cases) {
     try {
