@@ -72,6 +72,9 @@ std::vector<ScriptStatement> SplitScript(const std::string& script) {
   std::vector<ScriptStatement> out;
   std::string terminator = kInitialTerminator;
   std::string current;
+  // Whether `current` holds more than blanks and comments: until it does, the
+  // statement has not started and its first line moves on.
+  bool started = false;
   int line = 1;
   int startLine = 1;
   size_t i = 0;
@@ -83,13 +86,14 @@ std::vector<ScriptStatement> SplitScript(const std::string& script) {
     }
   };
   while (i < n) {
-    if (StripLeadingComments(current).empty()) startLine = line;
+    if (!started) startLine = line;
     const char c = script[i];
     if (c == '\'' || c == '"') {
       size_t j = i + 1;
       while (j < n && !(script[j] == c && (j + 1 >= n || script[j + 1] != c))) j += script[j] == c ? 2 : 1;
       if (j >= n) throw DbError("Unterminated quoted text starting at line " + std::to_string(line));
       take(j + 1 - i);
+      started = true;
     } else if (script.compare(i, 2, "--") == 0) {
       const size_t eol = script.find('\n', i);
       take((eol == std::string::npos ? n : eol) - i);
@@ -102,6 +106,7 @@ std::vector<ScriptStatement> SplitScript(const std::string& script) {
       i += terminator.size();
       const std::string text = Trim(StripLeadingComments(current));
       current.clear();
+      started = false;
       if (text.empty()) continue;
       const auto words = ScriptWords(text);
       if (ScriptWordIs(words, 0, "SET") && ScriptWordIs(words, 1, "TERM")) {
@@ -112,6 +117,7 @@ std::vector<ScriptStatement> SplitScript(const std::string& script) {
       }
       out.push_back({text, startLine});
     } else {
+      started = started || static_cast<unsigned char>(c) > ' ';
       take(1);
     }
   }
