@@ -75,6 +75,7 @@ TEST(XbaseExpression, EvaluatesFieldsOperatorsAndFunctions) {
       {"!(1=2)", "LT"},
       {".t. .and. .y.", "LT"},
       {"BIRTHDAY+1", "D19800306"},
+      {"CTOD('31.12.9999')-(CTOD('31.12.9999')-CTOD('01.01.0001'))", "D00010101"},
       {"BIRTHDAY-CTOD('01.03.1980')", "N4"},
       {"ABS(-2)", "N2"},
       {"ALLTRIM('  a b  ')", "C\"a b\""},
@@ -200,6 +201,11 @@ TEST(XbaseExpression, ReportsExpressionsThatCannotBeEvaluated) {
       {"PADL('7',10^300,'0')", "Expression cannot be evaluated"},
       {"SPACE(40000)+SPACE(40000)", "Expression cannot be evaluated"},
       {"STRTRAN(SPACE(40000),' ','ab')", "Expression cannot be evaluated"},
+      // Date arithmetic beyond the years 1 to 9999 (the day number overflowed).
+      {"CTOD('05.03.1980')+1*+23/+23+39*1*+923-99999999999*23", "Expression cannot be evaluated"},
+      {"BIRTHDAY+3000000", "Expression cannot be evaluated"},
+      {"BIRTHDAY-1000000", "Expression cannot be evaluated"},
+      {"BIRTHDAY+10^400", "Expression cannot be evaluated"},
   };
   for (const auto& c : cases) {
     try {
