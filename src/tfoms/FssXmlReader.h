@@ -17,16 +17,13 @@ namespace fssreg {
 //
 // Failures throw FssXmlError naming the file: it cannot be opened; it is not
 // well-formed, or holds a single piece of markup (a tag, a comment, the
-// document type) longer than kMaxMarkupBytes, with the parser's line; it has
-// no record element, found at its end. A file that is read twice (checked,
-// then taken) therefore fails the first time or not at all, unless it
-// changes in between.
+// document type) longer than the parser takes without its huge-input option
+// (10 MB), with the parser's line; it has no record element, found at its end. A file that is read twice
+// (checked, then taken) therefore fails the first time or not at all, unless it changes in between.
 class FssXmlReader {
  public:
   // Far above the widest column a value of the file goes to.
   static constexpr size_t kMaxKeptChars = 1024;
-  // Far above any tag, comment or document type of a real file.
-  static constexpr size_t kMaxMarkupBytes = 1024 * 1024;
 
   FssXmlReader(const std::string& path, const FssXmlMapping& mapping);
   ~FssXmlReader();

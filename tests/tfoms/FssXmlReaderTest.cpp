@@ -325,6 +325,20 @@ TEST(FssXmlReader, AValueLongerThanTheLimitKeepsItsStartAndItsLength) {
   EXPECT_FALSE(file.items[1].Field("fam").cut);
 }
 
+// The parser keeps a piece of markup whole until it ends: one longer than it
+// takes without its huge-input option refuses the file rather than filling memory.
+TEST(FssXmlReader, MarkupLongerThanTheParserTakesRefusesTheFile) {
+  test::TempDir dir;
+  const std::string xml = "<?xml version=\"1.0\"?>\n<FSS><!--" + std::string(11 << 20, 'c') +
+                          "--><SLUCH><FAM>Иванов</FAM></SLUCH></FSS>";
+  try {
+    FssXmlReader(WriteText(dir, "9900_20130301.xml", xml), ShippedMapping()).CountCases();
+    FAIL() << "accepted";
+  } catch (const FssXmlError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Ошибка в файле 9900_20130301.xml, строка 2: ", 0), 0u) << e.what();
+  }
+}
+
 TEST(FssXmlReader, ExternalEntitiesAreNotLoaded) {
   test::TempDir dir;
   const std::string secret = WriteText(dir, "secret.txt", "TOPSECRET");
