@@ -8,6 +8,7 @@
 
 #include "dbf/CodePageTables.h"
 #include "dbf/DbfError.h"
+#include "util/CodePage.h"
 
 namespace fssreg {
 
@@ -35,6 +36,15 @@ std::optional<Decimal> SafeRescale(const Decimal& d, int scale) {
   for (int i = d.Scale(); i < scale; ++i) limit /= 10;
   if (d.Units() > limit || d.Units() < -limit) return std::nullopt;
   return d.Rescaled(scale);
+}
+
+// A value of the file as a message shows it: whole when short, otherwise its
+// start and its length, so that a wide field is never repeated whole.
+std::string Shown(const std::string& value) {
+  constexpr size_t kShownChars = 40;
+  const size_t length = CharCount(value);
+  if (length <= kShownChars) return value;
+  return CharPrefix(value, kShownChars) + "… [" + std::to_string(length) + " characters]";
 }
 
 std::string FormatFixed(double value, int decimals) {
@@ -90,7 +100,8 @@ DbfFieldCodec::Number DbfFieldCodec::ReadNumber(const char* record) const {
   auto n = ParseNumber(raw, def_.type == 'C');
   if (!n) {
     const std::string shown = CodePageTables::Instance().Decode(TrimBlanks(raw), translate_);
-    throw DbfError("Invalid numeric value in field %s", {tableLabel_ + "->" + def_.name + "(" + shown + ")"});
+    throw DbfError("Invalid numeric value in field %s",
+                   {tableLabel_ + "->" + def_.name + "(" + Shown(shown) + ")"});
   }
   return *n;
 }

@@ -240,9 +240,15 @@ class Parser {
 
 XbaseValue Evaluate(const Node& n, const XbaseRecord& record);
 
+// A date moved by a number of days; a day outside the years 1 to 9999, as
+// xBase dates are, cannot be evaluated.
 Date AddDays(const Date& d, double days) {
   if (d.IsNull()) return d;
-  return Date::FromDays(d.Days() + static_cast<int32_t>(std::llround(days)));
+  static const double first = Date::FromYmd(1, 1, 1).Days();
+  static const double last = Date::FromYmd(9999, 12, 31).Days();
+  const double moved = d.Days() + std::round(days);
+  if (!(moved >= first && moved <= last)) ThrowCannotEvaluate();
+  return Date::FromDays(static_cast<int32_t>(moved));
 }
 
 XbaseValue Plus(const XbaseValue& a, const XbaseValue& b) {

@@ -45,6 +45,13 @@ long Count(const XbaseArgs& a, size_t i) {
   const double n = N(a, i);
   return std::isfinite(n) ? static_cast<long>(std::clamp(n, -1e9, 1e9)) : 0;
 }
+// The length of a text a function is asked to make: none for a negative
+// count; "Expression cannot be evaluated" beyond the longest text, before
+// anything that long is made.
+size_t TextLength(long n) {
+  if (n > static_cast<long>(XbaseValue::kMaxTextLength)) ThrowCannotEvaluate();
+  return static_cast<size_t>(std::max(0L, n));
+}
 double Checked(double n) {
   if (!std::isfinite(n)) ThrowCannotEvaluate();
   return n;
@@ -79,9 +86,9 @@ std::string AsPadText(const XbaseValue& v) {
 
 XbaseValue Pad(const XbaseArgs& a, int where) {  // where: 0 left, 1 centre, 2 right
   std::string s = AsPadText(a[0]);
-  const long width = std::max(0L, Count(a, 1));
+  const size_t width = TextLength(Count(a, 1));
   const char fill = a.size() > 2 && !S(a, 2).empty() ? S(a, 2)[0] : ' ';
-  if (static_cast<long>(s.size()) >= width) return Text(s.substr(0, width));
+  if (s.size() >= width) return Text(s.substr(0, width));
   const size_t missing = width - s.size();
   const size_t before = where == 0 ? missing : where == 1 ? missing / 2 : 0;
   return Text(std::string(before, fill) + s + std::string(missing - before, fill));
@@ -183,6 +190,7 @@ std::string StrTran(const XbaseArgs& a) {
     const size_t p = s.find(from, pos);
     if (p == std::string::npos || (limit >= 0 && done >= limit)) break;
     ++seen;
+    if (out.size() > XbaseValue::kMaxTextLength) ThrowCannotEvaluate();
     out += s.substr(pos, p - pos);
     if (seen >= first) {
       out += to;
@@ -304,7 +312,7 @@ const XbaseFunction kFunctions[] = {
     {"RTRIM", 1, 1, [](const XbaseArgs& a) { return Text(TrimRightBlanks(S(a, 0))); }},
     {"SIN", 1, 1, [](const XbaseArgs& a) { return Num(std::sin(N(a, 0))); }},
     {"SOUNDEX", 1, 1, [](const XbaseArgs& a) { return Text(Soundex(S(a, 0))); }},
-    {"SPACE", 1, 1, [](const XbaseArgs& a) { return Text(std::string(std::max(0L, Count(a, 0)), ' ')); }},
+    {"SPACE", 1, 1, [](const XbaseArgs& a) { return Text(std::string(TextLength(Count(a, 0)), ' ')); }},
     {"STR", 1, 3,
      [](const XbaseArgs& a) {
        const int width = a.size() > 1 ? static_cast<int>(Count(a, 1)) : 10;

@@ -6,6 +6,11 @@ namespace fssreg {
 
 void ThrowCannotEvaluate() { throw DbfError("Expression cannot be evaluated"); }
 
+XbaseValue XbaseValue::Text(std::string bytes) {
+  if (bytes.size() > kMaxTextLength) ThrowCannotEvaluate();
+  return XbaseValue(Variant(std::move(bytes)));
+}
+
 const std::string& XbaseValue::AsText() const {
   if (const auto* t = std::get_if<std::string>(&v_)) return *t;
   ThrowCannotEvaluate();

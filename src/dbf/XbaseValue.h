@@ -13,8 +13,13 @@ class XbaseValue {
  public:
   enum class Kind { Character, Numeric, Date, Logical };
 
+  // The longest text the language holds, as long as the widest character
+  // field: as in xBase, a longer string is an error.
+  static constexpr size_t kMaxTextLength = 65535;
+
   XbaseValue() : v_(std::string()) {}
-  static XbaseValue Text(std::string bytes) { return XbaseValue(Variant(std::move(bytes))); }
+  // Raises DbfError "Expression cannot be evaluated" for a text longer than kMaxTextLength.
+  static XbaseValue Text(std::string bytes);
   static XbaseValue Number(double n) { return XbaseValue(Variant(n)); }
   static XbaseValue OfDate(Date d) { return XbaseValue(Variant(d)); }
   static XbaseValue Logical(bool b) { return XbaseValue(Variant(b)); }

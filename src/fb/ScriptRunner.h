@@ -3,22 +3,15 @@
 #include <vector>
 
 #include "fb/DbError.h"
+#include "fb/ScriptSplitter.h"
 
 namespace fssreg::fb {
 
 class Transaction;
 
-// A script file that cannot be run at all, found before any statement runs:
-// a NUL byte (it would cut a statement short unseen) or text in UTF-8 (it
-// would be stored garbled).
-class ScriptFileError : public DbError {
- public:
-  using DbError::DbError;
-};
-
-// Runs an SQL script in one write transaction, statement by statement.
-// Statements end with the terminator, "@" at the start of every script;
-// "SET TERM x" changes it. "COMMIT" and "ROLLBACK" end the transaction when
+// Runs an SQL script in one write transaction, statement by statement, as
+// SplitScript cuts it: statements end with the terminator, "@" at the start
+// of every script; "SET TERM x" changes it. "COMMIT" and "ROLLBACK" end the transaction when
 // it is active; any other statement runs in the transaction, which is started
 // first when it is not active. "SET AUTODDL ON" commits each data-definition
 // statement right after it runs ("OFF", the default, does not).
@@ -44,16 +37,9 @@ class ScriptRunner {
   int StatementsRun() const { return statementsRun_; }
 
  private:
-  struct Statement {
-    std::string text;
-    int line = 0;  // where it starts, for messages
-  };
-  // Cuts the script into statements, following SET TERM. DbError for text
-  // after the last terminator, before anything runs.
-  static std::vector<Statement> Split(const std::string& script);
   // Runs one statement; a failure names the line where it starts.
-  void RunStatement(const Statement& statement);
-  void RunWords(const Statement& statement);
+  void RunStatement(const ScriptStatement& statement);
+  void RunWords(const ScriptStatement& statement);
   void Execute(const std::string& sql);
 
   Transaction& transaction_;

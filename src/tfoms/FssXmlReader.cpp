@@ -5,43 +5,15 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+#include <optional>
 
 #include "tfoms/FssXmlError.h"
 #include "util/Text.h"
 
 namespace fssreg {
-
-namespace {
-
-// Case-insensitive by the cp1251 repertoire, whose two cases have the same
-// UTF-8 length: the length test spares most comparisons, and names in plain
-// ASCII (nearly all of them) are compared in place.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = a[i], y = b[i];
-    if (x >= 0x80 || y >= 0x80) return EqualsIgnoreCase(a, b);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-XmlFields::XmlFields(std::shared_ptr<const std::vector<XmlFieldMap>> map)
-    : map_(std::move(map)), values_(map_->size()) {}
-
-const std::string& XmlFields::operator[](std::string_view name) const {
-  if (map_)
-    for (size_t i = 0; i < map_->size(); ++i)
-      if (SameName((*map_)[i].name, name)) return values_[i];
-  throw std::out_of_range("field " + std::string(name) + " is not mapped in fss.xtr");
-}
 
 namespace {
 
@@ -76,7 +48,8 @@ const char* Chars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 // the record and the cases where the mapping's paths match the chain. Element
 // names are compared as small numbers: each name of the mapping gets one, and
 // each name the parser reports is classified once (the parser hands out the
-// same pointer for the same name).
+// same pointer for the same name). Cases go to the list it is given, or are
+// only counted while it has none.
 class Walker {
  public:
   // The walker becomes the parser's `_private`, which the parser hands on to
@@ -95,7 +68,8 @@ class Walker {
   Walker& operator=(const Walker&) = delete;
 
   // The parser's callbacks: the SAX2 defaults (which keep the entity
-  // declarations) with the element and text events taken over.
+  // declarations) with the element and text events taken over, and comments
+  // and processing instructions dropped rather than kept in the document.
   static xmlSAXHandler Handler() {
     xmlSAXHandler handler;
     xmlSAXVersion(&handler, 2);
@@ -105,9 +79,15 @@ class Walker {
     handler.ignorableWhitespace = OnText;
     handler.cdataBlock = OnText;
     handler.reference = nullptr;
+    handler.comment = nullptr;
+    handler.processingInstruction = nullptr;
     handler.serror = KeepFirstError;
     return handler;
   }
+
+  // Where the cases go from now on; nullptr: they are only counted.
+  void KeepCasesIn(std::vector<XmlFields>* cases) { cases_ = cases; }
+  size_t CasesSeen() const { return casesSeen_; }
 
   const ParserError& Error() const { return error_; }
   // Keeps the first error of the file. Errors come from the parser's context
@@ -124,7 +104,7 @@ class Walker {
   // What a walker's event threw, if anything (the parser stopped there).
   std::exception_ptr Failure() const { return failure_; }
   bool RecordFound() const { return recordFound_; }
-  FssXmlFile Result() { return std::move(file_); }
+  const XmlFields& Record() const { return record_; }
 
  private:
   struct Field {
@@ -174,12 +154,16 @@ class Walker {
   }
   static void OnText(void* ctx, const xmlChar* text, int length) {
     Walker* w = Of(ctx);
-    if (w && w->capture_) w->Guarded([&] { w->capture_->append(Chars(text), static_cast<size_t>(length)); });
+    if (w && w->capture_)
+      w->Guarded([&] {
+        w->capture_->Append(std::string_view(Chars(text), static_cast<size_t>(length)),
+                            FssXmlReader::kMaxKeptChars);
+      });
   }
 
   int IdOf(std::string_view name) const {
     for (size_t i = 0; i < names_.size(); ++i)
-      if (SameName(names_[i], name)) return static_cast<int>(i);
+      if (SameXmlName(names_[i], name)) return static_cast<int>(i);
     return -1;
   }
   int AddName(const std::string& name) {
@@ -219,12 +203,12 @@ class Walker {
                         int attributeCount, const xmlChar** attributes) const {
     for (int i = 0; i < namespaceCount; ++i) {
       const xmlChar* prefix = namespaces[2 * i];
-      if (SameName(prefix ? Chars(prefix) : "xmlns", name))
+      if (SameXmlName(prefix ? Chars(prefix) : "xmlns", name))
         return namespaces[2 * i + 1] ? Chars(namespaces[2 * i + 1]) : "";
     }
     for (int i = 0; i < attributeCount; ++i) {
       const xmlChar* const* a = attributes + 5 * i;
-      if (SameName(Chars(a[0]), name)) return AttributeValue(a[3], a[4]);
+      if (SameXmlName(Chars(a[0]), name)) return AttributeValue(a[3], a[4]);
     }
     return {};
   }
@@ -250,11 +234,13 @@ class Walker {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (!ChainIs(base, fields[i].elements)) continue;
       if (!fields[i].attribute.empty()) {
-        target.Value(i) =
-            Attribute(fields[i].attribute, namespaceCount, namespaces, attributeCount, attributes);
+        XmlValue& value = target.Value(i);
+        value = XmlValue();
+        value.Append(Attribute(fields[i].attribute, namespaceCount, namespaces, attributeCount, attributes),
+                     FssXmlReader::kMaxKeptChars);
       } else if (!capture_) {
         capture_ = &target.Value(i);
-        capture_->clear();
+        *capture_ = XmlValue();
         captureDepth_ = chain_.size();
       }
     }
@@ -270,23 +256,26 @@ class Walker {
       if (recordFound_ || !ChainIs(0, recordPath_)) return;
       recordFound_ = true;
       recordDepth_ = chain_.size();
-      file_.record = XmlFields(recordMap_);
-      map(recordDepth_, recordFields_, file_.record);
+      record_ = XmlFields(recordMap_);
+      map(recordDepth_, recordFields_, record_);
     } else if (itemDepth_ == 0 && ChainIs(recordDepth_, listPath_)) {
       itemDepth_ = chain_.size();
+      keepingItem_ = cases_ != nullptr;
+      if (!keepingItem_) return;
       item_ = XmlFields(itemMap_);
       map(itemDepth_, itemFields_, item_);
     } else if (itemDepth_ != 0) {
-      map(itemDepth_, itemFields_, item_);
+      if (keepingItem_) map(itemDepth_, itemFields_, item_);
     } else {
-      map(recordDepth_, recordFields_, file_.record);
+      map(recordDepth_, recordFields_, record_);
     }
   }
 
   void EndElement() {
     if (capture_ && chain_.size() == captureDepth_) capture_ = nullptr;
     if (chain_.size() == itemDepth_) {
-      file_.items.push_back(std::move(item_));
+      if (keepingItem_ && cases_) cases_->push_back(std::move(item_));
+      ++casesSeen_;
       itemDepth_ = 0;
     }
     if (chain_.size() == recordDepth_) recordDepth_ = 0;
@@ -305,16 +294,19 @@ class Walker {
   std::vector<int> chain_;
   size_t recordDepth_ = 0, itemDepth_ = 0, captureDepth_ = 0;
   bool recordFound_ = false;
-  std::string* capture_ = nullptr;
+  bool keepingItem_ = false;
+  XmlValue* capture_ = nullptr;
   std::exception_ptr failure_;
+  XmlFields record_;
   XmlFields item_;
-  FssXmlFile file_;
+  std::vector<XmlFields>* cases_ = nullptr;
+  size_t casesSeen_ = 0;
 };
 
-// While a file is parsed, the errors that libxml2 raises outside the parser's
-// context (the encoding conversion's, and its plain-text complaints) go to
-// the walker or nowhere, never to standard error. The handlers are the
-// calling thread's own; the former ones come back at the end.
+// While a block of the file is parsed, the errors that libxml2 raises outside
+// the parser's context (the encoding conversion's, and its plain-text
+// complaints) go to the walker or nowhere, never to standard error. The
+// handlers are the calling thread's own; the former ones come back at the end.
 class LibxmlErrorScope {
  public:
   explicit LibxmlErrorScope(Walker& walker)
@@ -350,56 +342,108 @@ std::string DeclaredEncoding(xmlParserCtxtPtr ctxt, bool& declared) {
 
 }  // namespace
 
-FssXmlFile ReadFssXml(const std::string& path, const FssXmlMapping& mapping) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw FssXmlError("Не удалось открыть файл " + name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FssXmlError("Не удалось открыть файл " + name);
-
-  // The file streams through the parser in blocks; the parser finds the
-  // encoding in the XML declaration.
-  xmlSAXHandler handler = Walker::Handler();
-  std::unique_ptr<xmlParserCtxt, decltype(&FreeParser)> ctxt(
-      xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, path.c_str()), FreeParser);
-  if (!ctxt) throw FssXmlError("Не удалось открыть файл " + name);
-  // No XML_PARSE_NOENT, DTDLOAD or DTDVALID: entities are not expanded from
-  // outside and no DTD is fetched; NONET keeps the parser off the network.
-  xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  Walker walker(ctxt.get(), mapping);
-  const LibxmlErrorScope errorScope(walker);
-
-  std::vector<char> block(kBlockSize);
-  int rc = 0;
-  while (rc == 0 && in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const int got = static_cast<int>(in.gcount());
-    if (got > 0) rc = xmlParseChunk(ctxt.get(), block.data(), got, 0);
+// The push parser over the file and its walker: feeds the file block by block
+// and turns what went wrong into the reader's errors.
+class FssXmlReader::Parser {
+ public:
+  Parser(const std::string& path, const FssXmlMapping& mapping)
+      : name_(std::filesystem::path(path).filename().string()),
+        recordPath_(mapping.recordPath),
+        handler_(Walker::Handler()),
+        ctxt_(nullptr, FreeParser) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw FssXmlError("Не удалось открыть файл " + name_);
+    in_.open(path, std::ios::binary);
+    if (!in_) throw FssXmlError("Не удалось открыть файл " + name_);
+    // The parser finds the encoding in the XML declaration.
+    ctxt_.reset(xmlCreatePushParserCtxt(&handler_, nullptr, nullptr, 0, path.c_str()));
+    if (!ctxt_) throw FssXmlError("Не удалось открыть файл " + name_);
+    // No XML_PARSE_NOENT, DTDLOAD or DTDVALID: entities are not expanded from
+    // outside and no DTD is fetched; NONET keeps the parser off the network.
+    xmlCtxtUseOptions(ctxt_.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    walker_.emplace(ctxt_.get(), mapping);
   }
-  if (rc == 0 && in.bad()) rc = -1;
-  if (rc == 0) rc = xmlParseChunk(ctxt.get(), nullptr, 0, 1);
 
-  if (walker.Failure()) std::rethrow_exception(walker.Failure());
-  const ParserError& error = walker.Error();
-  if (rc != 0 || !ctxt->wellFormed || !error.message.empty()) {
-    const int line = error.line ? error.line : xmlSAX2GetLineNumber(ctxt.get());
-    if (error.encoding || rc == XML_ERR_INVALID_ENCODING) {
-      bool declared = false;
-      const std::string encoding = DeclaredEncoding(ctxt.get(), declared);
-      throw FssXmlError(
-          "Файл " + name + ": строка " + std::to_string(line) + ": байты файла не соответствуют кодировке " +
-          encoding +
-          (declared ? ", объявленной в его заголовке" : " (кодировка в заголовке файла не объявлена)"));
+  Walker& Events() { return *walker_; }
+
+  // Feeds blocks of the file until `enough` holds or the file has ended.
+  template <class Enough>
+  void Feed(Enough&& enough) {
+    const LibxmlErrorScope errorScope(*walker_);
+    while (!ended_ && !enough()) {
+      in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+      const int got = static_cast<int>(in_.gcount());
+      int rc = got > 0 ? xmlParseChunk(ctxt_.get(), block_.data(), got, 0) : 0;
+      if (rc == 0 && in_.bad()) rc = -1;
+      if (rc == 0 && !in_) {
+        rc = xmlParseChunk(ctxt_.get(), nullptr, 0, 1);
+        ended_ = true;
+      }
+      Check(rc);
     }
-    throw FssXmlError("Ошибка в файле " + name + ", строка " + std::to_string(line) + ": " +
-                      (error.message.empty() ? std::string("файл прочитан не до конца") : error.message));
   }
-  if (!walker.RecordFound()) {
-    std::string element;
-    for (const std::string& e : mapping.recordPath) element += (element.empty() ? "" : "/") + e;
-    throw FssXmlError("В файле " + name + " нет элемента " + element);
+
+ private:
+  // Throws what went wrong in the last block; at the end, a file without its record.
+  void Check(int rc) {
+    if (walker_->Failure()) std::rethrow_exception(walker_->Failure());
+    const ParserError& error = walker_->Error();
+    if (rc != 0 || !ctxt_->wellFormed || !error.message.empty()) {
+      const int line = error.line ? error.line : xmlSAX2GetLineNumber(ctxt_.get());
+      if (error.encoding || rc == XML_ERR_INVALID_ENCODING) {
+        bool declared = false;
+        const std::string encoding = DeclaredEncoding(ctxt_.get(), declared);
+        throw FssXmlError(
+            "Файл " + name_ + ": строка " + std::to_string(line) +
+            ": байты файла не соответствуют кодировке " + encoding +
+            (declared ? ", объявленной в его заголовке" : " (кодировка в заголовке файла не объявлена)"));
+      }
+      throw FssXmlError("Ошибка в файле " + name_ + ", строка " + std::to_string(line) + ": " +
+                        (error.message.empty() ? std::string("файл прочитан не до конца") : error.message));
+    }
+    if (ended_ && !walker_->RecordFound()) {
+      std::string element;
+      for (const std::string& e : recordPath_) element += (element.empty() ? "" : "/") + e;
+      throw FssXmlError("В файле " + name_ + " нет элемента " + element);
+    }
   }
-  return walker.Result();
+
+  std::string name_;
+  std::vector<std::string> recordPath_;
+  std::ifstream in_;
+  xmlSAXHandler handler_;
+  std::unique_ptr<xmlParserCtxt, decltype(&FreeParser)> ctxt_;
+  std::optional<Walker> walker_;
+  std::vector<char> block_ = std::vector<char>(kBlockSize);
+  bool ended_ = false;
+};
+
+FssXmlReader::FssXmlReader(const std::string& path, const FssXmlMapping& mapping)
+    : parser_(std::make_unique<Parser>(path, mapping)) {}
+
+FssXmlReader::~FssXmlReader() = default;
+
+bool FssXmlReader::ReadCases(std::vector<XmlFields>& cases, size_t count) {
+  cases.clear();
+  Walker& walker = parser_->Events();
+  walker.KeepCasesIn(&cases);
+  try {
+    parser_->Feed([&] { return cases.size() >= count; });
+  } catch (...) {
+    walker.KeepCasesIn(nullptr);
+    throw;
+  }
+  walker.KeepCasesIn(nullptr);
+  return !cases.empty();
 }
+
+size_t FssXmlReader::CountCases() {
+  Walker& walker = parser_->Events();
+  const size_t before = walker.CasesSeen();
+  parser_->Feed([] { return false; });
+  return walker.CasesSeen() - before;
+}
+
+const XmlFields& FssXmlReader::Record() const { return parser_->Events().Record(); }
 
 }  // namespace fssreg

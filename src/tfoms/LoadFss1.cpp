@@ -1,5 +1,7 @@
 #include "tfoms/LoadFss1.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,12 +37,16 @@ constexpr size_t kFileNameLength = 17;
 const char* const kCaseFields[] = {"fam",  "im",   "ot",   "dr",   "DS",   "DL",
                                    "DIAG", "SUDL", "NUDL", "DUDL", "VUDL", "monaim"};
 
+// Cases read, looked up in the insured-persons register and stored together.
+constexpr size_t kCasesPerBatch = 256;
+
 // Widths of the register columns (and procedure parameters) the file's texts go to.
 constexpr size_t kNameWidth = 40;        // enter_fss.fam, im, ot
 constexpr size_t kLpuNameWidth = 250;    // ENTER_FSS_INS.L_NAMEF
 constexpr size_t kDiagWidth = 7;         // medp.kod_d
 constexpr size_t kDocWidth = 10;         // medp.sudl, nudl
 constexpr size_t kDocIssuerWidth = 150;  // medp.vudl
+constexpr size_t kDateWidth = 8;         // YYYYMMDD
 
 // A date in the short date format; empty or impossible dates give a null
 // date, passed on as no value.
@@ -51,6 +57,16 @@ Date DmyDate(const std::string& dmy) {
 
 // A compact file date as a date: YmdToDmy, then the short date format.
 Date FileDate(const std::string& ymd) { return DmyDate(YmdToDmy(ymd)); }
+
+// A text of the file as a message shows it, `text` being the value as the
+// load uses it: whole when it is at most one character longer than its
+// column, otherwise by its first `width` characters and its length, so that
+// an over-long value is never repeated whole.
+std::string Shown(const std::string& text, const XmlValue& value, size_t width) {
+  const size_t length = value.cut ? value.length : CharCount(text);
+  if (length <= width + 1) return text;
+  return CharPrefix(text, width) + "…(длина " + std::to_string(length) + ")";
+}
 
 // Closes the insured-persons register tables at the end of the load, however it ends.
 class RegisterTablesClosed {
@@ -79,21 +95,29 @@ class PersonLoader {
         // Run in the person's own transaction, which has just registered them.
         getNpp_(dm.FSS_t_write, kGetNppSql) {}
 
-  void Run(const std::vector<XmlFields>& cases) {
+  // Stores the cases of `reader`, a batch at a time; `total` is how many the
+  // file held when it was checked.
+  void Run(FssXmlReader& reader, size_t total) {
+    const int maximum = static_cast<int>(std::min<size_t>(total, INT_MAX));
+    ProgressGauge progress(ui_, maximum);
+    std::vector<XmlFields> cases;
     std::vector<CaseText> texts;
     std::vector<Person> persons;
-    texts.reserve(cases.size());
-    persons.reserve(cases.size());
-    for (const XmlFields& item : cases) persons.push_back(PersonOf(texts.emplace_back(item)));
-    // The register is read on a thread of its own while the persons are stored.
-    RegisterLookahead insured(
-        dm_.insuredRegister, [&persons](size_t i) -> const RegisterQuery& { return persons[i]; },
-        persons.size());
-    ProgressGauge progress(ui_, static_cast<int>(cases.size()));
-    for (size_t i = 0; i < cases.size(); ++i) {
-      LoadPerson(texts[i], persons[i], insured.Take(i));
-      progress.Step(static_cast<int>(i + 1));
-      ui_.ProcessEvents();
+    int done = 0;
+    while (reader.ReadCases(cases, kCasesPerBatch)) {
+      texts.clear();
+      persons.clear();
+      texts.reserve(cases.size());
+      for (const XmlFields& item : cases) persons.push_back(PersonOf(texts.emplace_back(item)));
+      // The register is read on a thread of its own while the persons are stored.
+      RegisterLookahead insured(
+          dm_.insuredRegister, [&persons](size_t i) -> const RegisterQuery& { return persons[i]; },
+          persons.size());
+      for (size_t i = 0; i < cases.size(); ++i) {
+        LoadPerson(texts[i], persons[i], insured.Take(i));
+        progress.Step(std::min(++done, maximum));
+        ui_.ProcessEvents();
+      }
     }
   }
 
@@ -102,22 +126,22 @@ class PersonLoader {
   std::int64_t PersonsStored() const { return personsStored_; }
 
  private:
-  // The texts of one case as the file gives them, each looked up by name once.
+  // The values of one case as the file gives them, each looked up by name once.
   struct CaseText {
     explicit CaseText(const XmlFields& item)
-        : fam(item["fam"]),
-          im(item["im"]),
-          ot(item["ot"]),
-          dr(item["dr"]),
-          ds(item["DS"]),
-          dl(item["DL"]),
-          diag(item["DIAG"]),
-          sudl(item["SUDL"]),
-          nudl(item["NUDL"]),
-          dudl(item["DUDL"]),
-          vudl(item["VUDL"]),
-          monaim(item["monaim"]) {}
-    const std::string &fam, &im, &ot, &dr, &ds, &dl, &diag, &sudl, &nudl, &dudl, &vudl, &monaim;
+        : fam(item.Field("fam")),
+          im(item.Field("im")),
+          ot(item.Field("ot")),
+          dr(item.Field("dr")),
+          ds(item.Field("DS")),
+          dl(item.Field("DL")),
+          diag(item.Field("DIAG")),
+          sudl(item.Field("SUDL")),
+          nudl(item.Field("NUDL")),
+          dudl(item.Field("DUDL")),
+          vudl(item.Field("VUDL")),
+          monaim(item.Field("monaim")) {}
+    const XmlValue &fam, &im, &ot, &dr, &ds, &dl, &diag, &sudl, &nudl, &dudl, &vudl, &monaim;
   };
 
   // The person as registered: the names capitalised and the birth date as the
@@ -128,16 +152,17 @@ class PersonLoader {
   };
 
   static Person PersonOf(const CaseText& c) {
-    RegisterQuery query = RegisterQuery::FromFss(c.fam, c.im, c.ot, c.dr);
+    RegisterQuery query = RegisterQuery::FromFss(c.fam.text, c.im.text, c.ot.text, c.dr.text);
     const Date dr = DmyDate(query.birthText);
-    return {std::move(query), dr, FileDate(c.ds)};
+    return {std::move(query), dr, FileDate(c.ds.text)};
   }
 
   // One person and their case: stored together, or rolled back together with
   // the person's error lines. A person's errors never affect the next person.
   // `insured` is what the insured-persons register knows of the person.
   void LoadPerson(const CaseText& c, const Person& person, const RegisterMatch& insured) {
-    const std::string who = person.fam + " " + person.im + " " + person.ot;
+    const std::string who = Shown(person.fam, c.fam, kNameWidth) + " " + Shown(person.im, c.im, kNameWidth) +
+                            " " + Shown(person.ot, c.ot, kNameWidth);
     personFailed_ = false;
 
     if (!insured.found) AddError(who + " не найден в базе застрахованных");
@@ -145,7 +170,7 @@ class PersonLoader {
 
     const std::optional<int> lpuId = ResolveLpu(who, c.monaim);
 
-    const std::string diag = SymbTrans(ReplaceAll(c.diag, " ", ""), kToEng, ui_);
+    const std::string diag = SymbTrans(ReplaceAll(c.diag.text, " ", ""), kToEng, ui_);
     const bool registrable = CheckWidths(who, c, person, diag);
     const Date dataNl = CheckDate(who, c.dl, "дата начала лечения");
     const Date dudl = CheckDate(who, c.dudl, "дата выдачи документа");
@@ -168,50 +193,58 @@ class PersonLoader {
   }
 
   // The organisation of the case; a lookup that fails is this person's error, not the load's.
-  std::optional<int> ResolveLpu(const std::string& who, const std::string& monaim) {
+  std::optional<int> ResolveLpu(const std::string& who, const XmlValue& monaim) {
     std::optional<int> lpuId;
     try {
-      lpuId = lpu_.Resolve(monaim);
+      lpuId = lpu_.Resolve(monaim.text);
     } catch (const std::exception& e) {
       AddError(who + " медицинская организация не найдена: " + Trim(e.what()));
     }
     if (!lpuId) {
       AddError(who + " не установлен ОГРН медицинской организации,");
-      AddError("   проводившая лечение: (" + Trim(monaim) + ")");
+      AddError("   проводившая лечение: (" + Shown(Trim(monaim.text), monaim, kLpuNameWidth) + ")");
     }
     return lpuId;
   }
 
   // The date of a file text (YYYYMMDD); an empty text and a text that is no date are the person's errors.
-  Date CheckDate(const std::string& who, const std::string& ymd, const char* what) {
-    const Date date = FileDate(ymd);
+  Date CheckDate(const std::string& who, const XmlValue& ymd, const char* what) {
+    const Date date = FileDate(ymd.text);
     if (date.IsNull()) {
-      if (Trim(ymd).empty())
+      if (Trim(ymd.text).empty() && !ymd.cut)
         AddError(who + " не заполнена " + what);
       else
-        AddError(who + " неверная " + what + ": \"" + ymd + "\"");
+        AddError(who + " неверная " + what + ": \"" + Shown(ymd.text, ymd, kDateWidth) + "\"");
     }
     return date;
   }
 
   // Texts longer than the register keeps them are errors of the person; names
-  // that do not fit cannot even be passed to the registration.
+  // that do not fit cannot even be passed to the registration. `value` is the
+  // text as the load uses it, `read` the file's value it comes from: a value
+  // the reader kept only the start of is longer than any column.
   bool CheckWidths(const std::string& who, const CaseText& c, const Person& person, const std::string& diag) {
     struct Width {
       const char* field;
       const std::string& value;
+      const XmlValue& read;
       size_t width;
       bool blocksRegistration;
     } widths[] = {
-        {"FAM", person.fam, kNameWidth, true}, {"IM", person.im, kNameWidth, true},
-        {"OT", person.ot, kNameWidth, true},   {"MONAIM", c.monaim, kLpuNameWidth, true},
-        {"DIAG", diag, kDiagWidth, false},     {"SUDL", c.sudl, kDocWidth, false},
-        {"NUDL", c.nudl, kDocWidth, false},    {"VUDL", c.vudl, kDocIssuerWidth, false},
+        {"FAM", person.fam, c.fam, kNameWidth, true},
+        {"IM", person.im, c.im, kNameWidth, true},
+        {"OT", person.ot, c.ot, kNameWidth, true},
+        {"MONAIM", c.monaim.text, c.monaim, kLpuNameWidth, true},
+        {"DIAG", diag, c.diag, kDiagWidth, false},
+        {"SUDL", c.sudl.text, c.sudl, kDocWidth, false},
+        {"NUDL", c.nudl.text, c.nudl, kDocWidth, false},
+        {"VUDL", c.vudl.text, c.vudl, kDocIssuerWidth, false},
     };
     bool registrable = true;
     for (const Width& w : widths) {
-      if (CharCount(w.value) <= w.width) continue;
-      AddError(who + " поле " + w.field + " длиннее " + std::to_string(w.width) + " символов");
+      if (!w.read.cut && CharCount(w.value) <= w.width) continue;
+      AddError(who + " поле " + w.field + " длиннее " + std::to_string(w.width) + " символов" +
+               (w.read.cut ? " (длина " + std::to_string(w.read.length) + ")" : ""));
       if (w.blocksRegistration) registrable = false;
     }
     return registrable;
@@ -223,7 +256,7 @@ class PersonLoader {
     enterFssIns_.SetParam("IM", person.im);
     enterFssIns_.SetParam("OT", person.ot);
     enterFssIns_.SetParam("DR", person.dr);
-    enterFssIns_.SetParam("L_NAMEF", c.monaim);
+    enterFssIns_.SetParam("L_NAMEF", c.monaim.text);
     enterFssIns_.SetParam("DATA_NS", person.dataNs);
     enterFssIns_.SetParam("KOD_T", "2");
     enterFssIns_.SetParam("MONTHS", month_);
@@ -244,9 +277,9 @@ class PersonLoader {
   void StoreCase(const CaseText& c, const Person& person, int lpuId, const RegisterMatch& insured,
                  Date dataNl, const std::string& diag, Date dudl) {
     getNpp_.Close();
-    getNpp_.SetParam("fam", UpperCase(Trim(c.fam)));
-    getNpp_.SetParam("im", UpperCase(Trim(c.im)));
-    getNpp_.SetParam("ot", UpperCase(Trim(c.ot)));
+    getNpp_.SetParam("fam", UpperCase(Trim(c.fam.text)));
+    getNpp_.SetParam("im", UpperCase(Trim(c.im.text)));
+    getNpp_.SetParam("ot", UpperCase(Trim(c.ot.text)));
     getNpp_.SetParam("dr", person.dr);
     getNpp_.SetParam("data_ns", person.dataNs);
     getNpp_.Open();
@@ -257,10 +290,10 @@ class PersonLoader {
     loadMedp_.SetParam("SMO_ID", insured.smoCode);
     loadMedp_.SetParam("DATA_NL", dataNl);
     loadMedp_.SetParam("DIAG", diag);
-    loadMedp_.SetParam("SUDL", c.sudl);
-    loadMedp_.SetParam("NUDL", c.nudl);
+    loadMedp_.SetParam("SUDL", c.sudl.text);
+    loadMedp_.SetParam("NUDL", c.nudl.text);
     loadMedp_.SetParam("DUDL", dudl);
-    loadMedp_.SetParam("VUDL", c.vudl);
+    loadMedp_.SetParam("VUDL", c.vudl.text);
     loadMedp_.SetParam("N_POL", insured.number);
     loadMedp_.SetParam("S_POL", insured.series);
     loadMedp_.SetParam("MONTHS", month_);
@@ -344,14 +377,17 @@ WorkflowResult RunLoadFss1(TDM& dm, Ui& ui, const LoadFss1Input& input) {
   const int year = *ParseDigits(yearText);
   if (month < 1 || month > 12) return WorkflowResult::Refused(wrongName);
 
-  // The whole file is read and checked before anything is stored.
-  FssXmlFile file;
+  // The whole file is read and checked before anything is stored, keeping
+  // nothing but the number of its cases; the cases are read again as they are stored.
+  std::optional<FssXmlReader> reader;
+  size_t caseCount = 0;
   try {
     const FssXmlMapping mapping = FssXmlMapping::Load(*mappingPath);
     for (const char* field : kCaseFields)
       if (!mapping.HasItemField(field))
         throw FssXmlError(std::string("В файле fss.xtr не описано поле ") + field);
-    file = ReadFssXml(input.file, mapping);
+    caseCount = FssXmlReader(input.file, mapping).CountCases();
+    reader.emplace(input.file, mapping);
   } catch (const FssXmlError& e) {
     return WorkflowResult::Refused(e.what());
   }
@@ -372,7 +408,10 @@ WorkflowResult RunLoadFss1(TDM& dm, Ui& ui, const LoadFss1Input& input) {
     ToolPanelGuard panel(ui);
     PersonLoader loader(dm, ui, programDir, year, month);
     try {
-      loader.Run(file.items);
+      loader.Run(*reader, caseCount);
+    } catch (const FssXmlError& e) {
+      // The file changed since it was checked: what was stored before stays.
+      result = WorkflowResult::Failed(e.what());
     } catch (const DbfError& e) {
       // A damaged insured-persons register: every later answer would be wrong.
       result = WorkflowResult::Failed(e.what());

@@ -33,12 +33,18 @@ std::optional<LoadFss1Input> AskLoadFss1(TDM& dm, Ui& ui);
 // error is rolled back and gets its lines in the error list; every other
 // person is stored.
 //
+// The file is read twice, keeping neither time more than a batch of cases:
+// once to check it to its end, once to store it. A value of the file is kept
+// up to FssXmlReader::kMaxKeptChars characters; a longer one is an error of
+// its person, and messages show such a value by its start and its length.
+//
 // Refused before anything changes: a missing fss.xtr, a wrongly named file, a
 // file that cannot be read to its end, register tables that cannot be opened.
 // Refused with the error list when some person had an error; Failed with the
-// error's text when the insured-persons register turns out damaged or the
-// registration itself fails in the database (the persons stored before stay);
-// Done with "Успешно загружено!" otherwise. `records` counts the persons stored.
+// error's text when the insured-persons register turns out damaged, the
+// registration itself fails in the database or the file changed since it was
+// checked (the persons stored before stay); Done with "Успешно загружено!"
+// otherwise. `records` counts the persons stored.
 WorkflowResult RunLoadFss1(TDM& dm, Ui& ui, const LoadFss1Input& input);
 
 }  // namespace fssreg

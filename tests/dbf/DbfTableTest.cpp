@@ -20,15 +20,17 @@ const DbfTime kAppended{2025, 11, 28, 13, 45, 30, 250};
 struct RawTable {
   unsigned char version = 0x03;
   uint32_t headerCount = 0;
-  std::vector<std::tuple<std::string, char, int, int>> fields;  // name, type, width, decimals
-  std::vector<std::string> records;                             // without the deletion flag unless given
-  int extraDescriptorSpace = 0;  // header room for descriptors that are cut short by an early 0x0D
+  // name, type, width, decimals (of a C field: the high byte of its width)
+  std::vector<std::tuple<std::string, char, int, int>> fields;
+  std::vector<std::string> records;  // without the deletion flag unless given
+  int extraDescriptorSpace = 0;      // header room for descriptors that are cut short by an early 0x0D
 
   std::string Bytes() const {
     const size_t n = fields.size();
     const size_t headerLength = 32 * (n + 1 + extraDescriptorSpace) + 1;
     size_t recordLength = 1;
-    for (auto& f : fields) recordLength += std::get<2>(f);
+    for (auto& [name, type, width, decimals] : fields)
+      recordLength += width + (type == 'C' ? 256 * decimals : 0);
     std::string b(32, '\0');
     b[0] = static_cast<char>(version);
     b[1] = 24, b[2] = 1, b[3] = 1;
@@ -340,6 +342,21 @@ TEST(DbfOpen, UnparseableNumberNamesTableFieldAndValue) {
   table.Open();
   EXPECT_EQ(ErrorOf([&] { table.FieldByName("N_PP").AsInt64(); }),
             "Invalid numeric value in field smo->N_PP(1x3)");
+}
+
+// A wide character field read as a number is named by its start and its length.
+TEST(DbfOpen, UnparseableWideValueIsShownByItsStartAndLength) {
+  TempDir dir;
+  RawTable raw;
+  raw.fields = {{"ID", 'C', 1000 % 256, 1000 / 256}};
+  raw.records = {" " + std::string(999, '7') + "x"};
+  WriteBytes(dir.File("dict.dbf"), raw.Bytes());
+  DbfTable table;
+  table.SetDatabaseName(dir.Path().string());
+  table.SetTableName("dict.dbf");
+  table.Open();
+  EXPECT_EQ(ErrorOf([&] { table.FieldByName("ID").AsInt64(); }),
+            "Invalid numeric value in field dict->ID(" + std::string(40, '7') + "… [1000 characters])");
 }
 
 TEST(DbfValues, TypedValuesRoundTripThroughEveryFieldType) {

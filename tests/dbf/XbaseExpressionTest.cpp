@@ -75,6 +75,7 @@ TEST(XbaseExpression, EvaluatesFieldsOperatorsAndFunctions) {
       {"!(1=2)", "LT"},
       {".t. .and. .y.", "LT"},
       {"BIRTHDAY+1", "D19800306"},
+      {"CTOD('31.12.9999')-(CTOD('31.12.9999')-CTOD('01.01.0001'))", "D00010101"},
       {"BIRTHDAY-CTOD('01.03.1980')", "N4"},
       {"ABS(-2)", "N2"},
       {"ALLTRIM('  a b  ')", "C\"a b\""},
@@ -126,6 +127,7 @@ TEST(XbaseExpression, EvaluatesFieldsOperatorsAndFunctions) {
       {"SOUNDEX('Robert')", "C\"R163\""},
       {"SOUNDEX('Tymczak')", "C\"T522\""},
       {"SPACE(2)", "C\"  \""},
+      {"LEN(SPACE(65535)+'')", "N6.554e+04"},
       {"STR(SUMMA,10,2)", "C\"   1234.50\""},
       {"STR(-5,3)", "C\" -5\""},
       {"STR(2.5)", "C\"         3\""},
@@ -191,6 +193,19 @@ TEST(XbaseExpression, ReportsExpressionsThatCannotBeEvaluated) {
       {"IIF(SUMMA,1,2)", "Expression cannot be evaluated"},
       {"FAMILY<SUMMA", "Variant types mismatch for compare"},
       {"BIRTHDAY=FAMILY", "Variant types mismatch for compare"},
+      // Texts longer than the language holds are refused before they are made
+      // (a key expression from a damaged index asked for gigabytes).
+      {"LOWER(PADC(NAME,311111111111111111111111111111111111111111111111111111111111111111111111))",
+       "Expression cannot be evaluated"},
+      {"SPACE(65536)", "Expression cannot be evaluated"},
+      {"PADL('7',10^300,'0')", "Expression cannot be evaluated"},
+      {"SPACE(40000)+SPACE(40000)", "Expression cannot be evaluated"},
+      {"STRTRAN(SPACE(40000),' ','ab')", "Expression cannot be evaluated"},
+      // Date arithmetic beyond the years 1 to 9999 (the day number overflowed).
+      {"CTOD('05.03.1980')+1*+23/+23+39*1*+923-99999999999*23", "Expression cannot be evaluated"},
+      {"BIRTHDAY+3000000", "Expression cannot be evaluated"},
+      {"BIRTHDAY-1000000", "Expression cannot be evaluated"},
+      {"BIRTHDAY+10^400", "Expression cannot be evaluated"},
   };
   for (const auto& c : cases) {
     try {

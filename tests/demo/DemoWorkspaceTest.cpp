@@ -3,6 +3,7 @@
 // sample FSS files load with exactly the problems planted in them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,11 +112,12 @@ TEST_F(DemoWorkspaceTest, RegisterLookupFindsTheInsurerOfEverySamplePersonButThe
   const FssXmlMapping mapping = FssXmlMapping::Load(Home("tfoms") + "/fss.xtr");
   for (const SampleFile& sample : kSampleFiles) {
     SCOPED_TRACE(sample.name);
-    const FssXmlFile file = ReadFssXml(Workspace() + "/incoming/" + sample.name, mapping);
-    EXPECT_EQ(file.items.size(), 50u);
+    std::vector<XmlFields> cases;
+    FssXmlReader(Workspace() + "/incoming/" + sample.name, mapping).ReadCases(cases, SIZE_MAX);
+    EXPECT_EQ(cases.size(), 50u);
     std::vector<std::string> unknown;
     std::set<std::string> tables, policyKinds;
-    for (const XmlFields& item : file.items) {
+    for (const XmlFields& item : cases) {
       const RegisterQuery query = RegisterQuery::FromFss(item["fam"], item["im"], item["ot"], item["dr"]);
       const RegisterMatch match = dm.insuredRegister.Find(query);
       if (match.smoCode.empty()) {
@@ -179,7 +181,7 @@ TEST_F(DemoWorkspaceTest, SampleFilesLoadWithExactlyThePlantedProblemsAndExport)
             2)
       << search.output;
   EXPECT_EQ(persons, 135);  // May's 45 of the demo, and 45 from each file
-  EXPECT_GT(cases, 135);  // most persons have a stay and polyclinic records
+  EXPECT_GT(cases, 135);    // most persons have a stay and polyclinic records
   const CliResult again = RunCli({"--home", Home("tfoms"), "search-cases", "--year", "2013"});
   EXPECT_EQ(again.output, "persons searched: 135, cases recorded: 0\n");
 

@@ -5,6 +5,7 @@
 #include <libxml/globals.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,20 @@ namespace fssreg {
 namespace {
 
 using test::FssCase;
+
+// The whole file: its record and every case.
+struct WholeFile {
+  XmlFields record;
+  std::vector<XmlFields> items;
+};
+
+WholeFile ReadFssXml(const std::string& path, const FssXmlMapping& mapping) {
+  FssXmlReader reader(path, mapping);
+  WholeFile file;
+  reader.ReadCases(file.items, SIZE_MAX);
+  file.record = reader.Record();
+  return file;
+}
 
 FssXmlMapping ShippedMapping() {
   return FssXmlMapping::Load((test::SourceDir() / "templates/fss.xtr").string());
@@ -38,7 +53,7 @@ TEST(FssXmlReader, ReadsTheShippedLayoutInBothEncodings) {
   test::TempDir dir;
   for (const std::string encoding : {"windows-1251", "UTF-8"}) {
     SCOPED_TRACE(encoding);
-    const FssXmlFile file =
+    const WholeFile file =
         ReadFssXml(test::WriteFssXml(dir.File("9900_20130301.xml"), kTwoCases, encoding), ShippedMapping());
     EXPECT_EQ(file.record["vers"], "1.0");
     EXPECT_EQ(file.record["KPS_NUM"], "9900");
@@ -69,7 +84,7 @@ TEST(FssXmlReader, MatchesElementNamesWithoutRegardToCaseAndKeepsBlanks) {
       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
       "<fss Vers=\"2\"><Sluch><fam>Сидоров</fam><Im> Иван </Im><MonAim>  ГКБ  </MonAim></Sluch>"
       "<sluch><FAM/></sluch></fss>");
-  const FssXmlFile file = ReadFssXml(WriteText(dir, "a.xml", xml), ShippedMapping());
+  const WholeFile file = ReadFssXml(WriteText(dir, "a.xml", xml), ShippedMapping());
   EXPECT_EQ(file.record["vers"], "2");
   ASSERT_EQ(file.items.size(), 2u);
   EXPECT_EQ(file.items[0]["fam"], "Сидоров");
@@ -84,7 +99,7 @@ TEST(FssXmlReader, CharacterReferencesAreResolvedInAttributesAndText) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<FSS NFSS=\"ООО &quot;Ромашка&quot; &amp; &lt;Ко&gt; &#1048;&#x41;\" vers='&apos;1&apos;'>"
       "<SLUCH><FAM>Tom &amp; Jerry &#1048;</FAM><IM><![CDATA[<Иван>]]></IM></SLUCH></FSS>";
-  const FssXmlFile file = ReadFssXml(WriteText(dir, "d.xml", xml), ShippedMapping());
+  const WholeFile file = ReadFssXml(WriteText(dir, "d.xml", xml), ShippedMapping());
   EXPECT_EQ(file.record["NFSS"], "ООО \"Ромашка\" & <Ко> ИA");
   EXPECT_EQ(file.record["vers"], "'1'");
   ASSERT_EQ(file.items.size(), 1u);
@@ -115,7 +130,7 @@ TEST(FssXmlReader, ChangingAPathInTheMappingChangesWhatIsRead) {
   </Cases>
   <Case born="20000101"><Person family="НеТот"/></Case>
 </File></Envelope>)";
-  const FssXmlFile file = ReadFssXml(WriteText(dir, "b.xml", xml), mapping);
+  const WholeFile file = ReadFssXml(WriteText(dir, "b.xml", xml), mapping);
   EXPECT_EQ(file.record["vers"], "3.1");
   EXPECT_EQ(file.record["kps_num"], "9901");
   ASSERT_EQ(file.items.size(), 2u);  // the Case outside Cases does not match
@@ -248,12 +263,88 @@ TEST(FssXmlReader, TheThreadsOwnErrorHandlersAreLeftAsTheyWere) {
   xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
+TEST(FssXmlReader, CasesComeInBatchesInFileOrderAndTheRestIsCounted) {
+  test::TempDir dir;
+  // Several reading blocks of cases, with comments and processing instructions between them.
+  std::vector<FssCase> many;
+  for (int i = 0; i < 3000; ++i) many.push_back({"Фам" + std::to_string(i), "Имя", "", "19700102"});
+  std::string xml = test::FssXmlText(many, "UTF-8");
+  for (size_t at = xml.find("<SLUCH>", 1000); at != std::string::npos; at = xml.find("<SLUCH>", at + 5000)) {
+    xml.insert(at, "<!-- " + std::string(300, 'c') + " --><?pi данные?>");
+    at += 400;
+  }
+  const std::string path = WriteText(dir, "9900_20130301.xml", xml);
+
+  FssXmlReader reader(path, ShippedMapping());
+  std::vector<XmlFields> cases;
+  std::vector<std::string> names;
+  ASSERT_TRUE(reader.ReadCases(cases, 10));
+  EXPECT_GE(cases.size(), 10u);
+  EXPECT_LT(cases.size(), many.size());  // not the whole file at once
+  EXPECT_EQ(reader.Record()["KPS_NUM"], "9900");
+  for (const XmlFields& c : cases) names.push_back(c["fam"]);
+  ASSERT_TRUE(reader.ReadCases(cases, 10));
+  for (const XmlFields& c : cases) names.push_back(c["fam"]);
+  for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(names[i], "Фам" + std::to_string(i));
+  EXPECT_EQ(reader.CountCases(), many.size() - names.size());
+  EXPECT_FALSE(reader.ReadCases(cases, 10));
+  EXPECT_TRUE(cases.empty());
+
+  EXPECT_EQ(FssXmlReader(path, ShippedMapping()).CountCases(), many.size());
+}
+
+// However long a value is, only its start is kept; its length is known in full.
+TEST(FssXmlReader, AValueLongerThanTheLimitKeepsItsStartAndItsLength) {
+  test::TempDir dir;
+  const size_t limit = FssXmlReader::kMaxKeptChars;
+  std::string longName;
+  for (size_t i = 0; i < 3 * limit + 1; ++i) longName += "ж";
+  const std::string longAttribute(2 * limit, 'n');
+  const std::string exact(limit, 'x');
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FSS NFSS=\"" + longAttribute +
+                          "\"><SLUCH><FAM>" + longName + "</FAM><IM>" + exact + "</IM><OT><![CDATA[" +
+                          longName + "]]></OT></SLUCH><SLUCH><FAM>Иванов</FAM></SLUCH></FSS>";
+  const WholeFile file = ReadFssXml(WriteText(dir, "9900_20130301.xml", xml), ShippedMapping());
+  const XmlValue& nfss = file.record.Field("NFSS");
+  EXPECT_EQ(nfss.text, longAttribute.substr(0, limit));
+  EXPECT_EQ(nfss.length, 2 * limit);
+  EXPECT_TRUE(nfss.cut);
+  ASSERT_EQ(file.items.size(), 2u);
+  for (const char* field : {"fam", "ot"}) {
+    SCOPED_TRACE(field);
+    const XmlValue& value = file.items[0].Field(field);
+    EXPECT_EQ(value.text, longName.substr(0, 2 * limit));  // two bytes a letter
+    EXPECT_EQ(value.length, 3 * limit + 1);
+    EXPECT_TRUE(value.cut);
+  }
+  const XmlValue& im = file.items[0].Field("im");
+  EXPECT_EQ(im.text, exact);
+  EXPECT_EQ(im.length, limit);
+  EXPECT_FALSE(im.cut);
+  EXPECT_EQ(file.items[1]["fam"], "Иванов");
+  EXPECT_FALSE(file.items[1].Field("fam").cut);
+}
+
+// The parser keeps a piece of markup whole until it ends: one longer than it
+// takes without its huge-input option refuses the file rather than filling memory.
+TEST(FssXmlReader, MarkupLongerThanTheParserTakesRefusesTheFile) {
+  test::TempDir dir;
+  const std::string xml = "<?xml version=\"1.0\"?>\n<FSS><!--" + std::string(11 << 20, 'c') +
+                          "--><SLUCH><FAM>Иванов</FAM></SLUCH></FSS>";
+  try {
+    FssXmlReader(WriteText(dir, "9900_20130301.xml", xml), ShippedMapping()).CountCases();
+    FAIL() << "accepted";
+  } catch (const FssXmlError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Ошибка в файле 9900_20130301.xml, строка 2: ", 0), 0u) << e.what();
+  }
+}
+
 TEST(FssXmlReader, ExternalEntitiesAreNotLoaded) {
   test::TempDir dir;
   const std::string secret = WriteText(dir, "secret.txt", "TOPSECRET");
   const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE FSS [<!ENTITY x SYSTEM \"file://" + secret +
                           "\">]>\n<FSS><SLUCH><FAM>&x;</FAM><IM>Иван</IM></SLUCH></FSS>";
-  const FssXmlFile file = ReadFssXml(WriteText(dir, "c.xml", xml), ShippedMapping());
+  const WholeFile file = ReadFssXml(WriteText(dir, "c.xml", xml), ShippedMapping());
   ASSERT_EQ(file.items.size(), 1u);
   EXPECT_EQ(file.items[0]["fam"].find("TOPSECRET"), std::string::npos);
   EXPECT_EQ(file.items[0]["im"], "Иван");

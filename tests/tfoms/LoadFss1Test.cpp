@@ -324,6 +324,30 @@ TEST_F(LoadFss1Test, TextsLongerThanTheirColumnsAreErrorsOfThePerson) {
                     }));
 }
 
+// A value longer than the reader keeps is never repeated whole: the lines
+// show its start and its length, and the next person is stored.
+TEST_F(LoadFss1Test, AnOverLongValueIsShownByItsStartAndItsLength) {
+  std::string hugeFam;
+  for (int i = 0; i < 5000; ++i) hugeFam += "ж";
+  FssCase huge = ValidCase(hugeFam);
+  huge.monaim = std::string(3000, 'x');
+  huge.dl = std::string(2000, '9');
+  EXPECT_FALSE(Load({huge, ValidCase("Годный")}));
+  EXPECT_EQ(Rows("select fam from enter_fss"), (std::vector<std::vector<std::string>>{{"ГОДНЫЙ"}}));
+  const std::string who = "Ж" + hugeFam.substr(0, 39 * 2) + "…(длина 5000) Иван Иванович";
+  EXPECT_EQ(LastErrorList(), (std::vector<std::string>{
+                                 who + " не найден в базе застрахованных",
+                                 who + " не установлена страховая компания",
+                                 who + " не установлен ОГРН медицинской организации,",
+                                 "   проводившая лечение: (" + std::string(250, 'x') + "…(длина 3000))",
+                                 who + " поле FAM длиннее 40 символов (длина 5000)",
+                                 who + " поле MONAIM длиннее 250 символов (длина 3000)",
+                                 who + " неверная дата начала лечения: \"99999999…(длина 2000)\"",
+                                 "",
+                                 "",
+                             }));
+}
+
 }  // namespace
 }  // namespace fssreg
 
