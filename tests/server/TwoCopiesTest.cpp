@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "ServedFund.h"
 #include "fixtures/FirebirdServer.h"
@@ -13,7 +14,6 @@ namespace fssreg {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kCases = 4000;
@@ -43,12 +43,13 @@ class TwoCopies : public ::testing::Test {
     return fund_->StartAndHoldItsUnit({"load-fss2", fund_->Answer("PR99000130801.dbf", 1, kCases, "A")});
   }
   // Runs the other copy's command while the load is held; it must end within
-  // seconds, long before the held load could go on.
+  // seconds, as the held load cannot go on (a command that waited would never end).
   test::CliResult Meanwhile(std::vector<std::string> args) {
-    const Clock::time_point start = Clock::now();
-    test::CliResult result = fund_->Cli(std::move(args));
-    EXPECT_LT(Clock::now() - start, 10s) << "the command waited for the other copy";
-    return result;
+    args.insert(args.begin(), {"--home", fund_->Home()});
+    test::ChildProcess command((test::BinDir() / "fssreg-cli").string(), args);
+    const std::optional<int> exitCode = command.WaitFor(10s);
+    EXPECT_TRUE(exitCode.has_value()) << "the command waited for the other copy:\n" << command.Output();
+    return {exitCode.value_or(-1), command.Output()};
   }
   // Lets the held load go on; it ends with its success message and everything stored.
   void FinishLoad(test::ChildProcess& load) {
