@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/IdLists.h"
+#include "core/RegisterLogin.h"
 #include "fb/DbError.h"
 #include "fb/WriteUnit.h"
 #include "util/MessageFormat.h"
@@ -11,10 +12,6 @@
 namespace fssreg {
 
 namespace {
-
-// The register's fixed login; not a configuration key.
-constexpr const char* kUser = "SYSDBA";
-constexpr const char* kPassword = "qopnutvex";
 
 constexpr const char* kNoConfigText = "Не найден файл настроек FSS.ini. Приложение будет закрыто";
 constexpr const char* kConnectFailedText = "Ошибка подключения.Проверьте правильность путей в файле FSS.ini";
@@ -29,8 +26,8 @@ constexpr const char* kNoYearSectionText = "В файле настроек от�
 constexpr const char* kTreatmentDbText = "Ошибка подключения к базе: %s";
 
 void SetLogin(fb::Connection& connection, bool withRole) {
-  connection.SetParam("user_name", kUser);
-  connection.SetParam("password", kPassword);
+  connection.SetParam("user_name", kRegisterUser);
+  connection.SetParam("password", kRegisterPassword);
   connection.SetParam("lc_ctype", "WIN1251");
   if (withRole) connection.SetParam("sql_role_name", "");
 }
@@ -46,8 +43,8 @@ bool OpenTreatmentDb(fb::Connection& connection, const std::string& name,
                      const Config::TreatmentDbs& section) {
   connection.Close();
   connection.SetDatabaseName(name);
-  connection.SetParam("user_name", section.user.value_or(kUser));
-  connection.SetParam("password", section.password.value_or(kPassword));
+  connection.SetParam("user_name", section.user.value_or(kRegisterUser));
+  connection.SetParam("password", section.password.value_or(kRegisterPassword));
   if (name.empty()) return false;  // an empty name would not name a database at all
   try {
     connection.Open();
