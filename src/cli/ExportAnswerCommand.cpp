@@ -3,14 +3,11 @@
 // button "Выгрузить файл для ТФОМС" does with the dialog's directory; with --print the answer
 // printout of the cases goes to FILE. An existing file is replaced with --yes only. SMO mode only.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "smo/ExportAnswer.h"
 
 namespace fssreg::cli {
 namespace {
-
-constexpr const char* kSmoOnly = "Файл для ТФОМС выгружает страховая медицинская организация (режим SMO_)";
 
 int Run(CliContext& ctx) {
   CliArgs args(ctx.args);
@@ -20,8 +17,7 @@ int Run(CliContext& ctx) {
   if (!dir) throw UsageError("--dir is needed");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
-  if (!dm.GetRunMode().IsSmoPrefix()) return Report(ctx, WorkflowResult::Refused(kSmoOnly));
+  if (!StartUpOn(Copy::Insurer, dm, ctx)) return 1;
   const ExportAnswerInput input{*dir, print.has_value(), print.value_or("")};
   const ExportAnswerResult exported = RunExportAnswer(dm, ctx.ui, input);
   const int status = Report(ctx, exported);

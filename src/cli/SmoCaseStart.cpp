@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/StartUp.h"
 #include "core/TDM.h"
 
 namespace fssreg::cli {
@@ -24,14 +23,14 @@ bool StartSmo(CliContext& ctx, TDM& dm) {
 }  // namespace
 
 bool StartOnSmoCase(CliContext& ctx, TDM& dm, std::int64_t caseId) {
-  if (!StartSmo(ctx, dm)) return false;
+  if (!StartUpOn(Copy::Insurer, dm, ctx)) return false;
   if (dm.GoToSmoCase(caseId)) return true;
   ctx.ui.Message(MessageIcon::Error, kTitleError, "Случая " + std::to_string(caseId) + " нет в регистре");
   return false;
 }
 
 bool StartOnSmoService(CliContext& ctx, TDM& dm, std::int64_t serviceId) {
-  if (!StartSmo(ctx, dm)) return false;
+  if (!StartUpOn(Copy::Insurer, dm, ctx)) return false;
   if (dm.GoToSmoService(serviceId)) return true;
   ctx.ui.Message(MessageIcon::Error, kTitleError,
                  "Услуги " + std::to_string(serviceId) + " нет в списке услуг случаев регистра");
