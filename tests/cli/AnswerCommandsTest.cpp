@@ -50,7 +50,7 @@ class AnswerCommandsTest : public ::testing::Test {
     return RunCli(args);
   }
   std::string Dump(const std::string& name) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("dbfdump -m '" + out.File(name) + "'").c_str(), "r"),
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("dbfdump -m -r '" + out.File(name) + "'").c_str(), "r"),
                                                pclose);
     std::string dump;
     char buffer[1024];
