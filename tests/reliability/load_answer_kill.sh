@@ -48,7 +48,7 @@ select 'N=' || (select count(*) from findeduslug) || ' ' ||
        (select count(*) from medp where sum_l is not null) from rdb$database;
 SQL
   ); then
-    echo "$out" | sed -n 's/^N=//p' | tr -s ' '
+    echo "$out" | sed -n 's/^N=//p' | tr -s ' ' | sed 's/ *$//'
   else
     echo "error: $out" | tr '\n' ' '
   fi
