@@ -3,22 +3,18 @@
 // all or nothing, as the TFOMS page's button "Загрузить из файла от СМО" does
 // with the file chosen in its open dialog. TFOMS mode only.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "tfoms/LoadAnswer.h"
 
 namespace fssreg::cli {
 namespace {
 
-constexpr const char* kTfomsOnly = "Ответы страховых медицинских организаций загружает ТФОМС (режим TFOMS)";
-
 int Run(CliContext& ctx) {
   CliArgs args(ctx.args);
   const auto positional = args.Positional();
   if (positional.size() != 1) throw UsageError("load-answer needs the insurer's answer file to load");
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
-  if (!dm.GetRunMode().IsTfoms()) return Report(ctx, WorkflowResult::Refused(kTfomsOnly));
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   return Report(ctx, RunLoadAnswer(dm, ctx.ui, {positional[0]}));
 }
 

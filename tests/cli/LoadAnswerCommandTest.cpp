@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixtures/AnswerPairFiles.h"
 #include "fixtures/CliRun.h"
@@ -73,16 +74,13 @@ TEST_F(LoadAnswerCommand, TakesTheAnswerAndListsWhatItRefuses) {
   EXPECT_NE(run.output.find("Успешно загружено!"), std::string::npos) << run.output;
 }
 
-TEST_F(LoadAnswerCommand, IsTheFundsCommandAndNeedsAFile) {
-  test::CliResult run = RunCli({"--home", home_.Path(), "load-answer"});
-  EXPECT_EQ(run.exitCode, 2) << run.output;
-
-  home_.WriteIni("[Options]\nFSSDb=" + home_.RegisterPath() + "\nRunMode=SMO_2778\n");
-  home_.RunSql("insert into smo (smo_id, name, ogrn) values ('2778', 'СМО', '1037800000001')@");
-  Answer(D(2013, 3, 9));
-  run = Load();
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find("загружает ТФОМС"), std::string::npos) << run.output;
+TEST_F(LoadAnswerCommand, NeedsTheAnswerFile) {
+  for (const std::vector<std::string>& files : {std::vector<std::string>{}, {"a.dbf", "b.dbf"}}) {
+    std::vector<std::string> args = {"--home", home_.Path(), "load-answer"};
+    args.insert(args.end(), files.begin(), files.end());
+    const test::CliResult run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+  }
 }
 
 }  // namespace

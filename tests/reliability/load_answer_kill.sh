@@ -32,6 +32,10 @@ trap 'if [ "${failed:-1}" = 0 ]; then rm -rf "$work"; else echo "register kept i
 # embedded engine of other programs on the machine.
 export FIREBIRD_LOCK="$work/lock"
 mkdir "$FIREBIRD_LOCK"
+# isql runs the engine in the programs' shared mode: a tool in the engine's
+# default mode that opens a register after a program was killed can damage it.
+FIREBIRD=$("$bin/fssreg-cli" engine-root)
+export FIREBIRD
 
 home="$work/fund"
 timeout 600 "$bin/fssreg-make-answer" --cases "$cases" --services "$services" "$home" > /dev/null
