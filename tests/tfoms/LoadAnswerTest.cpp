@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@
 #include "fb/Query.h"
 #include "fb/WriteUnit.h"
 #include "fixtures/AnswerPairFiles.h"
+#include "fixtures/InsurerRegister.h"
 #include "fixtures/TestDataModule.h"
 #include "fixtures/TestPaths.h"
 #include "fixtures/TreatmentYear.h"
+#include "smo/ExportAnswer.h"
 
 namespace fssreg {
 namespace {
@@ -146,7 +149,8 @@ class LoadAnswerTest : public ::testing::Test {
   std::vector<std::string> CaseRows() {
     return Rows(
         "select id,sum_l,sum_s,n_st,d_st,lpu_remove,s_pol,n_pol,type_h,data_nl,data_ol,kod_d,"
-        "trim(iif(oms_upload=current_date,'today',iif(oms_upload is null,'','other'))) from medp order by id");
+        "trim(iif(oms_upload=current_date,'today',iif(oms_upload is null,'','other'))) from medp order by "
+        "id");
   }
   std::string Cost(int64_t caseId) {
     return Rows("select sum_l from medp where id=" + std::to_string(caseId)).at(0);
@@ -400,8 +404,8 @@ TEST_F(LoadAnswerTest, AFileThatCannotBeOpenedIsNamed) {
     const char* serviceFile;  // nullptr: none
     const char* named;
   };
-  const auto& caseFields = test::AnswerCaseFieldList();
-  const auto& serviceFields = test::AnswerServiceFieldList();
+  const auto& caseFields = AnswerCaseFieldList();
+  const auto& serviceFields = AnswerServiceFieldList();
   const Row rows[] = {
       {"no service file", caseFields, serviceFields, nullptr, "oplUsl_2778_0211.dbf"},
       {"the case file without KOD_D", without(caseFields, "KOD_D"), serviceFields, kServiceFile, kCaseFile},
@@ -491,6 +495,61 @@ TEST_F(LoadAnswerTest, AServiceFileWithoutRecordsLoadsNothing) {
   EXPECT_EQ(result.message->text, "В файле OplUsl_2778_0211.dbf нет ни одной записи: ответ не загружен");
   EXPECT_EQ(CaseRows(), casesBefore);
   EXPECT_FALSE(dm.FSS_t_write.IsActive());
+}
+
+// The round trip: the insurer's copy writes its answer on the fund's cases 17, 42 and 43 (ticked
+// services only, a placeholder for the case without one) and the fund's copy takes it in.
+TEST_F(LoadAnswerTest, TakesTheAnswerTheInsurersCopyWrites) {
+  y2010.hospital.AddStay(Stay(D(2010, 3, 2), 7, "S72.0", 1234567));
+  y2010.hospital.AddStay(Stay(D(2010, 3, 20), 5, "S72.0", 40000));
+  PolyclinicRecord visit = Visit(D(2010, 3, 10), 2, 543.25);
+  y2010.polyclinic.AddRecord(visit);
+
+  test::TestDataModule insurer("SMO_2778");
+  test::InsurerRegister reg(insurer.dm.FSS_t_write);
+  reg.AddPerson(5, "ИВАНОВ", "ИВАН", "ИВАНОВИЧ", D(1970, 5, 1));
+  auto service = [](const char* vidpom, Date start, int days, int64_t kopecks, int selected) {
+    test::InsurerService s;
+    s.vidpom = vidpom;
+    s.startd = start;
+    s.finish = Plus(start, days);
+    s.cost = Decimal(kopecks, 2);
+    s.selected = selected;
+    return s;
+  };
+  for (int nId : {kStayCase, kVisitCase, kOtherCase}) {
+    test::InsurerCase c;
+    c.nPp = 5;
+    c.nId = nId;
+    const int64_t id = reg.AddCase(c);
+    if (nId == kStayCase) {
+      reg.AddService(id, service("1", D(2010, 3, 2), 7, 1100000, 1));
+      reg.AddService(id, service("1", D(2010, 3, 20), 5, 30000, 1));
+      reg.AddService(id, service("1", D(2010, 4, 1), 5, 99900, 0));  // not ticked: not sent
+    }
+    if (nId == kVisitCase) reg.AddService(id, service("5", D(2010, 3, 10), 2, 50000, 1));
+  }
+  const ExportAnswerResult exported =
+      RunExportAnswer(insurer.dm, insurer.ui, {files.Path().string(), false, {}});
+  ASSERT_EQ(exported.outcome, Outcome::Done) << insurer.ui.MessageTexts().size();
+  std::string caseFile;
+  for (const auto& entry : std::filesystem::directory_iterator(files.Path()))
+    if (entry.path().filename().string().starts_with("opl_")) caseFile = entry.path().string();
+
+  y2010.Close();
+  y2011.Close();
+  const LoadAnswerResult result = RunLoadAnswer(dm, ui, {caseFile});
+  ASSERT_EQ(result.outcome, Outcome::Done) << result.errors.Lines().size();
+  EXPECT_EQ(result.records, 4);
+  EXPECT_EQ(result.cases, 3);
+  EXPECT_EQ(Services(), (std::vector<std::string>{"17|1|02.03.2010|09.03.2010|S72.0|11000.00|12345.67|1|1",
+                                                  "17|1|20.03.2010|25.03.2010|S72.0|300.00|400.00|1|1",
+                                                  "42|5|10.03.2010|12.03.2010|S72.0|500.00|543.25|1|1",
+                                                  "43|0|30.12.1899|30.12.1899||0.00|0.00|0|0"}));
+  // Each answered case's cost is the sum of its ticked services' fund costs.
+  EXPECT_EQ(Rows("select id,sum_l,sum_s,n_st,d_st from medp order by id"),
+            (std::vector<std::string>{"17|12745.67|12345.50|17|03.06.2013",
+                                      "42|543.25|12345.50|17|03.06.2013", "43||12345.50|17|03.06.2013"}));
 }
 
 }  // namespace
