@@ -46,6 +46,7 @@
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/ExportSmo2.h"
+#include "tfoms/LoadAnswer.h"
 #include "tfoms/LoadFss1.h"
 #include "tfoms/LoadFss2.h"
 
@@ -55,7 +56,7 @@ namespace {
 
 // Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
 // no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"RzBitBtn5", "RzBitBtn6", "N12", "N13"};
+const char* const kNotBuiltYet[] = {"RzBitBtn6", "N12", "N13"};
 
 bool IsBuilt(const QObject* command) {
   return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
@@ -329,6 +330,9 @@ void TfmMain::WireCommands() {
   OnCommand(findChild<QToolButton*>("btSaveSMO2"), [this] {
     ToolPanelGuard panel(ui_);
     if (auto input = AskExportSmo2(*exportDispatcher_)) ShowResult(ui_, RunExportSmo2(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("RzBitBtn5"), [this] {
+    if (auto input = AskLoadAnswer(ui_)) ShowResult(ui_, RunLoadAnswer(dm_, ui_, *input));
   });
   OnCommand(findChild<QToolButton*>("RzBitBtn3"), [this] { ExportAnswer(); });
   OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
