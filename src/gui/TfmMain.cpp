@@ -37,10 +37,13 @@
 #include "gui/PeriodTree.h"
 #include "gui/RowStyles.h"
 #include "gui/TfmRefbook.h"
+#include "gui/TfmStat.h"
 #include "gui/ToolPanel.h"
 #include "reports/PrintRegister.h"
+#include "reports/StatisticsReport.h"
 #include "search/SearchCases.h"
 #include "smo/LoadTfoms.h"
+#include "tfoms/CheckRecords.h"
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/ExportSmo2.h"
@@ -53,7 +56,7 @@ namespace {
 
 // Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
 // no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"RzBitBtn5", "RzBitBtn6", "RzBitBtn3", "N12", "N13"};
+const char* const kNotBuiltYet[] = {"RzBitBtn5", "RzBitBtn3"};
 
 bool IsBuilt(const QObject* command) {
   return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
@@ -364,6 +367,17 @@ void TfmMain::WireCommands() {
   refbook("N15", TfmRefbook::kLpuDictionary);
   connect(findChild<QAction*>("N14"), &QAction::triggered, this,
           [this] { RunCommand([&] { ShowResult(ui_, RunSignTool(dm_)); }); });
+  connect(findChild<QAction*>("N12"), &QAction::triggered, this, [this] {
+    RunCommand([&] { ShowResult(ui_, reports::RunStatistics(dm_, ui_, reports::AskStatistics(dm_))); });
+  });
+  QAction* n13 = findChild<QAction*>("N13");
+  connect(n13, &QAction::triggered, this,
+          [=, this] { RunCommand([&] { TfmStat::Run(dm_, ui_, n13->text(), this); }); });
+  connect(findChild<QToolButton*>("RzBitBtn6"), &QToolButton::clicked, this, [this] {
+    RunCommand([&] {
+      if (auto input = AskCheckRecords(dm_, ui_)) ShowResult(ui_, RunCheckRecords(dm_, ui_, *input));
+    });
+  });
 }
 
 // A button's command; afterwards the tree and the lists are read again, as the command may have changed them.
