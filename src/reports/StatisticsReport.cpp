@@ -6,6 +6,7 @@
 #include "core/TDM.h"
 #include "reports/ReportFile.h"
 #include "reports/StatisticsSheet.h"
+#include "reports/Withholdings.h"
 #include "util/Text.h"
 
 namespace fssreg::reports {
@@ -90,11 +91,16 @@ WorkflowResult RunStatistics(TDM& dm, Ui& ui, const StatisticsInput& input) {
   if (!book) return result;
   StatisticsSheet sheet(book->Sheet());
   sheet.SetMoment(input.moment);
+  // The insurer list is read again for each block; it is left on the insurer last chosen in the
+  // withholdings dialog, which the next showing of the dialog starts on.
+  const std::string chosen =
+      dm.SMO.IsOpen() && !dm.SMO.IsEmpty() ? dm.SMO.FieldByName("SMO_ID").AsText() : "";
   const std::vector<StatGroup> allCases = ReadBlock(dm, ui, kAllCases);
   sheet.FillAllCases(allCases);
   const std::vector<StatGroup> byYear = ReadBlock(dm, ui, kByYear);
   sheet.FillByYear(byYear, YearsOf(byYear));
   sheet.FillRefusals(ReadBlock(dm, ui, kRefusals));
+  if (!chosen.empty()) SelectInsurer(dm, chosen);
   result = SaveReport(*book, input.outPath, input.open, ui);
   for (const StatGroup& group : allCases)
     for (const StatProvider& provider : group.providers) result.records += provider.cells.front().cnt.AsInt();

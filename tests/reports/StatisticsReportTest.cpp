@@ -15,6 +15,7 @@
 #include "fixtures/WorkedRegister.h"
 #include "reports/PrintoutText.h"
 #include "reports/ReportFile.h"
+#include "reports/Withholdings.h"
 
 namespace fssreg::reports {
 namespace {
@@ -59,8 +60,11 @@ TEST(StatisticsReport, EveryBlockOfTheWorkedRegisterEachYearUnderItsOwnHeading) 
   test::TempDir out;
   const auto input = Input(worked.dm(), out.File("stat.xlsx"));
   const std::string templateBytes = test::ReadBytes(input.templatePath);
+  ASSERT_TRUE(SelectInsurer(worked.dm(), "2779"));  // chosen in the withholdings dialog before
 
   const auto result = RunStatistics(worked.dm(), ui, input);
+
+  EXPECT_EQ(worked.dm().SMO.FieldByName("SMO_ID").AsText(), "2779");
 
   EXPECT_EQ(result.outcome, Outcome::Done);
   EXPECT_EQ(result.records, 10);
