@@ -57,6 +57,7 @@ int StatisticsSheet::FillCountBlock(int row, int firstCol, const std::vector<Sta
       sheet_.SetValue(row, firstCol, provider.name);
       sheet_.SetValue(row, firstCol + 1, cell.cnt);
       sheet_.SetMoney(row, firstCol + 2, cell.amount);
+      sheet_.FitRowHeight(row);
       cnt += cell.cnt.AsInt();
       if (!cell.amount.IsNull()) amount = amount + cell.amount.AsDecimal(2);
     }
@@ -96,6 +97,7 @@ void StatisticsSheet::FillByYear(const std::vector<StatGroup>& groups, const std
         sheet_.SetValue(row, col, cell.cnt);
         sheet_.SetMoney(row, col + 1, cell.amount);
       }
+      sheet_.FitRowHeight(row);
     }
     const int total = ++row;
     const int providers = static_cast<int>(group.providers.size());
