@@ -17,6 +17,10 @@ cli="$bin/fssreg-cli"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# isql runs the engine in the programs' shared mode: a tool in the engine's
+# default mode that opens a register after a program was killed can damage it.
+FIREBIRD=$("$cli" engine-root)
+export FIREBIRD
 isql() { isql-fb -q -user SYSDBA "$1"; }
 # The number `sql` (one count) gives on the register `db`.
 count() { echo "$2;" | isql "$1" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }'; }

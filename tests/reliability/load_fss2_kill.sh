@@ -31,6 +31,10 @@ db="$work/fss.fdb"
 export FIREBIRD_LOCK="$work/lock"
 mkdir "$FIREBIRD_LOCK"
 
+# isql runs the engine in the programs' shared mode: a tool in the engine's
+# default mode that opens a register after a program was killed can damage it.
+FIREBIRD=$("$bin/fssreg-cli" engine-root)
+export FIREBIRD
 # A register that cannot be opened within two minutes fails the run instead of hanging it.
 sql() { timeout 120 isql-fb -user SYSDBA -q -bail "$db"; }
 # The number of confirmed cases; "error: ..." when the register cannot be read.
