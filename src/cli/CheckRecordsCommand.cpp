@@ -5,7 +5,6 @@
 // FILE (by default a new workbook in the reports folder).
 #include "cli/CliCommand.h"
 #include "cli/PrintoutCommands.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "reports/ReportFile.h"
 #include "tfoms/CheckRecords.h"
@@ -30,7 +29,7 @@ int Run(CliContext& ctx) {
   if (!args.Positional().empty()) throw UsageError("check-records takes no arguments besides its options");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   input.templatePath = reports::TemplatePath(dm.GetConfig().ProgramDir(), kInconsistentRecordsTemplate);
   input.outPath =
       out ? *out : reports::NewReportPath(dm.GetConfig().ReportsDir(), "check_records", input.moment);

@@ -3,7 +3,6 @@
 // ФСС" makes it.
 #include "cli/CliCommand.h"
 #include "cli/PrintoutCommands.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "reports/StatisticsReport.h"
 
@@ -16,7 +15,7 @@ int Run(CliContext& ctx) {
   if (!args.Positional().empty()) throw UsageError("report-stat takes no arguments besides --out");
   if (!out) throw UsageError("--out is needed");
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   reports::StatisticsInput input = reports::AskStatistics(dm);
   input.outPath = *out;
   input.open = false;

@@ -6,7 +6,6 @@
 
 #include "cli/CliCommand.h"
 #include "cli/PrintoutCommands.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "reports/Withholdings.h"
 #include "util/MessageFormat.h"
@@ -52,7 +51,7 @@ int Run(CliContext& ctx) {
   if (!out) throw UsageError("--out is needed");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   if (!reports::SelectInsurer(dm, *smo))
     return Report(ctx, WorkflowResult::Refused(FormatMessage(kUnknownSmo, {*smo})));
   auto input = reports::AskWithholdings(dm, kind, year, from, to);

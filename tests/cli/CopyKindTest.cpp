@@ -55,6 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCopy{"SMO_2778", {"load-fss2", "FILE"}, kFundOnly},
         WrongCopy{"SMO_2778", {"search-cases", "--year", "2013"}, kFundOnly},
         WrongCopy{"SMO_2778", {"lpu-dict"}, kFundOnly},
+        WrongCopy{"SMO_2778", {"report-stat", "--out", "FILE"}, kFundOnly},
+        WrongCopy{"SMO_2778",
+                  {"report-withholdings", "--kind", "lpu", "--year", "2013", "--from", "1", "--to", "12",
+                   "--smo", "2778", "--out", "FILE"},
+                  kFundOnly},
+        WrongCopy{"SMO_2778",
+                  {"check-records", "--from", "01.01.2013", "--to", "31.12.2013", "--out", "FILE"},
+                  kFundOnly},
         WrongCopy{"TFOMS", {"load-tfoms", "FILE"}, kInsurerOnly}));
 
 }  // namespace
