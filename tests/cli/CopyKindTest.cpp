@@ -63,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCopy{"SMO_2778",
                   {"check-records", "--from", "01.01.2013", "--to", "31.12.2013", "--out", "FILE"},
                   kFundOnly},
-        WrongCopy{"TFOMS", {"load-tfoms", "FILE"}, kInsurerOnly}));
+        WrongCopy{"TFOMS", {"load-tfoms", "FILE"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"match-services", "--case", "1"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"tick-service", "--service", "1", "--on"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"edit-case", "--case", "1", "--invoice", "7"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"export-answer", "--dir", "DIR"}, kInsurerOnly}));
 
 }  // namespace
 }  // namespace fssreg
