@@ -49,21 +49,13 @@
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/ExportSmo2.h"
+#include "tfoms/LoadAnswer.h"
 #include "tfoms/LoadFss1.h"
 #include "tfoms/LoadFss2.h"
 
 namespace fssreg::gui {
 
 namespace {
-
-// Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
-// no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"RzBitBtn5"};
-
-bool IsBuilt(const QObject* command) {
-  return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
-         std::end(kNotBuiltYet);
-}
 
 QIcon Icon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
@@ -119,7 +111,6 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   WireServiceMatching();
   dm_.SetPrintMenuListener([this](bool enabled) { EnablePrintMenu(enabled); });
   WireCommands();
-  DisableCommandsNotBuilt();
   connect(dbTree_, &PeriodTree::periodChosen, this, &TfmMain::OnPeriodChosen);
   qApp->installEventFilter(this);  // keys reach the window before its controls
   RunCommand([&] { dbTree_->Load(dm_.Tree); });
@@ -308,7 +299,7 @@ void TfmMain::SettleRunMode() {
   marked_.Clear();
 }
 
-// The commands built so far; the other buttons and items are wired as their workflows arrive.
+// Every command of the two pages and the menus.
 // Each handler asks, runs and shows the result; errors it does not handle reach the error box.
 void TfmMain::WireCommands() {
   exportDispatcher_ = std::make_unique<ExportDispatcher>(ui_);
@@ -332,6 +323,9 @@ void TfmMain::WireCommands() {
   OnCommand(findChild<QToolButton*>("btSaveSMO2"), [this] {
     ToolPanelGuard panel(ui_);
     if (auto input = AskExportSmo2(*exportDispatcher_)) ShowResult(ui_, RunExportSmo2(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("RzBitBtn5"), [this] {
+    if (auto input = AskLoadAnswer(ui_)) ShowResult(ui_, RunLoadAnswer(dm_, ui_, *input));
   });
   OnCommand(findChild<QToolButton*>("RzBitBtn3"), [this] { ExportAnswer(); });
   OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
@@ -397,13 +391,6 @@ std::optional<RowStyle> TfmMain::MarkedRowStyle(DbGrid* grid, int row) const {
   const Value key = grid->Model()->FieldValue(row, dm_.MarkKeyField());
   if (!key.IsNull() && marked_.Contains(key.AsText())) return kMarkedRow;
   return std::nullopt;
-}
-
-void TfmMain::DisableCommandsNotBuilt() {
-  for (const char* name : kNotBuiltYet) {
-    if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(false);
-    if (auto* action = findChild<QAction*>(name)) action->setEnabled(false);
-  }
 }
 
 // A load may add periods and persons: the tree and the lists are read again.
@@ -535,8 +522,8 @@ void TfmMain::ExportAnswer() {
 void TfmMain::UpdatePrintMenu() { EnablePrintMenu(dm_.PrintMenuEnabled()); }
 
 void TfmMain::EnablePrintMenu(bool enabled) {
-  n7_->setEnabled(enabled && IsBuilt(n7_));
-  n8_->setEnabled(enabled && IsBuilt(n8_));
+  n7_->setEnabled(enabled);
+  n8_->setEnabled(enabled);
 }
 
 }  // namespace fssreg::gui

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCopy{"SMO_2778", {"export-smo2", "--dir", "DIR"}, kFundOnly},
         WrongCopy{"SMO_2778", {"export-fss", "--dir", "DIR"}, kFundOnly},
         WrongCopy{"SMO_2778", {"load-fss2", "FILE"}, kFundOnly},
+        WrongCopy{"SMO_2778", {"load-answer", "FILE"}, kFundOnly},
         WrongCopy{"SMO_2778", {"search-cases", "--year", "2013"}, kFundOnly},
         WrongCopy{"SMO_2778", {"lpu-dict"}, kFundOnly},
         WrongCopy{"SMO_2778", {"report-stat", "--out", "FILE"}, kFundOnly},
