@@ -37,12 +37,15 @@
 #include "gui/PeriodTree.h"
 #include "gui/RowStyles.h"
 #include "gui/TfmRefbook.h"
+#include "gui/TfmStat.h"
 #include "gui/ToolPanel.h"
 #include "reports/PrintRegister.h"
+#include "reports/StatisticsReport.h"
 #include "search/SearchCases.h"
 #include "search/ServiceMatching.h"
 #include "smo/ExportAnswer.h"
 #include "smo/LoadTfoms.h"
+#include "tfoms/CheckRecords.h"
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/ExportSmo2.h"
@@ -53,15 +56,6 @@
 namespace fssreg::gui {
 
 namespace {
-
-// Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
-// no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"RzBitBtn6", "N12", "N13"};
-
-bool IsBuilt(const QObject* command) {
-  return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
-         std::end(kNotBuiltYet);
-}
 
 QIcon Icon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
@@ -117,7 +111,6 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   WireServiceMatching();
   dm_.SetPrintMenuListener([this](bool enabled) { EnablePrintMenu(enabled); });
   WireCommands();
-  DisableCommandsNotBuilt();
   connect(dbTree_, &PeriodTree::periodChosen, this, &TfmMain::OnPeriodChosen);
   qApp->installEventFilter(this);  // keys reach the window before its controls
   RunCommand([&] { dbTree_->Load(dm_.Tree); });
@@ -306,7 +299,7 @@ void TfmMain::SettleRunMode() {
   marked_.Clear();
 }
 
-// The commands built so far; the other buttons and items are wired as their workflows arrive.
+// Every command of the two pages and the menus.
 // Each handler asks, runs and shows the result; errors it does not handle reach the error box.
 void TfmMain::WireCommands() {
   exportDispatcher_ = std::make_unique<ExportDispatcher>(ui_);
@@ -373,6 +366,17 @@ void TfmMain::WireCommands() {
   refbook("N15", TfmRefbook::kLpuDictionary);
   connect(findChild<QAction*>("N14"), &QAction::triggered, this,
           [this] { RunCommand([&] { ShowResult(ui_, RunSignTool(dm_)); }); });
+  connect(findChild<QAction*>("N12"), &QAction::triggered, this, [this] {
+    RunCommand([&] { ShowResult(ui_, reports::RunStatistics(dm_, ui_, reports::AskStatistics(dm_))); });
+  });
+  QAction* n13 = findChild<QAction*>("N13");
+  connect(n13, &QAction::triggered, this,
+          [=, this] { RunCommand([&] { TfmStat::Run(dm_, ui_, n13->text(), this); }); });
+  connect(findChild<QToolButton*>("RzBitBtn6"), &QToolButton::clicked, this, [this] {
+    RunCommand([&] {
+      if (auto input = AskCheckRecords(dm_, ui_)) ShowResult(ui_, RunCheckRecords(dm_, ui_, *input));
+    });
+  });
 }
 
 // A button's command; afterwards the tree and the lists are read again, as the command may have changed them.
@@ -387,13 +391,6 @@ std::optional<RowStyle> TfmMain::MarkedRowStyle(DbGrid* grid, int row) const {
   const Value key = grid->Model()->FieldValue(row, dm_.MarkKeyField());
   if (!key.IsNull() && marked_.Contains(key.AsText())) return kMarkedRow;
   return std::nullopt;
-}
-
-void TfmMain::DisableCommandsNotBuilt() {
-  for (const char* name : kNotBuiltYet) {
-    if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(false);
-    if (auto* action = findChild<QAction*>(name)) action->setEnabled(false);
-  }
 }
 
 // A load may add periods and persons: the tree and the lists are read again.
@@ -525,8 +522,8 @@ void TfmMain::ExportAnswer() {
 void TfmMain::UpdatePrintMenu() { EnablePrintMenu(dm_.PrintMenuEnabled()); }
 
 void TfmMain::EnablePrintMenu(bool enabled) {
-  n7_->setEnabled(enabled && IsBuilt(n7_));
-  n8_->setEnabled(enabled && IsBuilt(n8_));
+  n7_->setEnabled(enabled);
+  n8_->setEnabled(enabled);
 }
 
 }  // namespace fssreg::gui

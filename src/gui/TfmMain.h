@@ -61,7 +61,6 @@ class TfmMain : public QMainWindow {
   void BuildMenus();
   void BuildStatusBar();
   void WireCommands();
-  void DisableCommandsNotBuilt();
   void ReloadAfterLoad();
   void SettleRunMode();
   void OnPeriodChosen();

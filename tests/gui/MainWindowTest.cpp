@@ -297,8 +297,8 @@ TEST_F(MainWindow, EveryEnabledCommandHasAHandler) {
     }
     EXPECT_TRUE(idle.isEmpty()) << idle.join(' ').toStdString();
     // The commands built so far can be used.
-    for (const QString& name :
-         {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn2", "N2", "N10", "N7", "N8"})
+    for (const QString& name : {"RzBitBtn1", "btSaveSMO1", "btSaveSMO2", "RzBitBtn2", "N2", "N10", "N7", "N8",
+                                "RzBitBtn6", "N12", "N13"})
       EXPECT_TRUE(built.contains(name)) << name.toStdString();
     EXPECT_TRUE(Child<QToolButton>("RzBitBtn1")->isEnabled());
     EXPECT_TRUE(Child<QAction>("N2")->isEnabled());
@@ -344,6 +344,23 @@ TEST_F(MainWindow, PrintMenuSavesTheRegisterPrintoutOfTheMarkedOrAllPersonsAndOp
   EXPECT_EQ(fssreg::test::ReadWithOpenpyxl(ui.openedDocuments[0]).At("A7").value, "ИТОГО:");   // two cases
   EXPECT_EQ(fssreg::test::ReadWithOpenpyxl(ui.openedDocuments[1]).At("A11").value, "ИТОГО:");  // six cases
   EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(MainWindow, StatisticsItemSavesItsReportAndRecordControlChecksWhicheverWayThePeriodClosed) {
+  Fill([](RegisterFiller& f) { f.AddReferences(kYear); });
+  std::filesystem::copy(fssreg::test::BinDir() / "templates", home.Path() / "templates");
+  ASSERT_TRUE(Start("RunMode=TFOMS"));
+
+  Child<QAction>("N12")->trigger();
+  ASSERT_EQ(ui.openedDocuments.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(ui.openedDocuments[0]).filename().string().rfind("statistics_", 0), 0u);
+  EXPECT_EQ(fssreg::test::ReadWithOpenpyxl(ui.openedDocuments[0]).At("E8").value, "Отказы ЛПУ");
+
+  ui.period = {"01.01.2013", "31.12.2013"};
+  ui.periodOk = false;  // the close box
+  Child<QToolButton>("RzBitBtn6")->click();
+  EXPECT_EQ(ui.LastMessage().text, "Некорректных записей в реестре не обнаружено");
+  EXPECT_EQ(ui.openedDocuments.size(), 1u);
 }
 
 TEST_F(MainWindow, SmoPageShowsAnsweredCasesInColourAndEmptyPeriodsEmpty) {
