@@ -2,11 +2,23 @@
 
 #include <algorithm>
 
+#include "core/StartUp.h"
+
 namespace fssreg::cli {
 
 std::vector<CliCommand>& CliCommands() {
   static std::vector<CliCommand> commands;
   return commands;
+}
+
+bool StartUpOn(Copy copy, TDM& dm, CliContext& ctx) {
+  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return false;
+  if (dm.GetRunMode().IsTfoms() == (copy == Copy::Fund)) return true;
+  ctx.ui.Message(MessageIcon::Error, kTitleError,
+                 copy == Copy::Fund
+                     ? "Команда выполняется только в копии ТФОМС (RunMode=TFOMS в файле FSS.ini)"
+                     : "Команда выполняется только в копии СМО (RunMode=SMO_XXXX в файле FSS.ini)");
+  return false;
 }
 
 int Report(CliContext& ctx, const WorkflowResult& result) {

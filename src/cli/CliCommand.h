@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/ConsoleUi.h"
+#include "core/TDM.h"
 #include "core/WorkflowResult.h"
 
 namespace fssreg::cli {
@@ -39,6 +40,16 @@ std::vector<CliCommand>& CliCommands();
 // error list, then the message) and returns its exit status (0 done, 1 refused,
 // cancelled or failed).
 int Report(CliContext& ctx, const WorkflowResult& result);
+
+// The kind of copy a command belongs to, as the window shows its button only
+// on that copy's page: the fund's (RunMode=TFOMS) or an insurer's (any other).
+enum class Copy { Fund, Insurer };
+
+// Starts the data module as the window does (StartUp) and refuses a register
+// of the other kind of copy with the error message, so that a fund's file is
+// never stored in an insurer's register or the other way round. False when the
+// command must end (exit status 1).
+bool StartUpOn(Copy copy, TDM& dm, CliContext& ctx);
 
 // Registers a command at program start. Each command lives in its own
 // src/cli/*Command.cpp and registers itself with a static CliRegistration.

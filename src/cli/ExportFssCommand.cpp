@@ -2,7 +2,6 @@
 // (RS99000YYMMDD.dbf) into DIR from the register of FSS.ini and marks its cases
 // as sent, as the button "Выгрузить файл для ФСС" does with the dialog's directory.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "tfoms/ExportFss.h"
 
@@ -16,7 +15,7 @@ int Run(CliContext& ctx) {
   if (!dir) throw UsageError("--dir is needed");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   return Report(ctx, RunExportFss(dm, ctx.ui, {*dir}));
 }
 

@@ -2,7 +2,6 @@
 // the period into DIR from the register of FSS.ini and marks its persons as
 // sent, as the button "Выгрузить файл №1 для СМО" does with the dialog's values.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "tfoms/ExportSmo1.h"
 
@@ -24,7 +23,7 @@ int Run(CliContext& ctx) {
   if (year < kFirstYear || year > kLastYear) throw UsageError("--year must be 2010 to 3010");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   return Report(ctx, RunExportSmo1(dm, ctx.ui, {*dir, month, year}));
 }
 

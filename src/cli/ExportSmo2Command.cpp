@@ -3,7 +3,6 @@
 // the button "Выгрузить файл №2 для СМО" does with the dialog's directory.
 // An existing file is replaced with --yes only.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "tfoms/ExportSmo2.h"
 
@@ -17,7 +16,7 @@ int Run(CliContext& ctx) {
   if (!dir) throw UsageError("--dir is needed");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   return Report(ctx, RunExportSmo2(dm, ctx.ui, {*dir}));
 }
 

@@ -1,7 +1,6 @@
 // fssreg-cli load-fss1 FILE: loads FSS file #1 into the register, as the TFOMS
 // page's button does with the file chosen in its open dialog.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "tfoms/LoadFss1.h"
 
@@ -13,7 +12,7 @@ int Run(CliContext& ctx) {
   const auto positional = args.Positional();
   if (positional.size() != 1) throw UsageError("load-fss1 needs the FSS file to load");
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   return Report(ctx, RunLoadFss1(dm, ctx.ui, {positional[0]}));
 }
 

@@ -2,7 +2,6 @@
 // cases) into the register, all or nothing, as the TFOMS page's button
 // "Загрузить из файла №2 от ФСС" does with the file chosen in its open dialog.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "tfoms/LoadFss2.h"
 
@@ -14,7 +13,7 @@ int Run(CliContext& ctx) {
   const auto positional = args.Positional();
   if (positional.size() != 1) throw UsageError("load-fss2 needs the FSS file #2 to load");
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   return Report(ctx, RunLoadFss2(dm, ctx.ui, {positional[0]}));
 }
 

@@ -2,7 +2,6 @@
 // (medp_XXXX_fss_mmyy.dbf) from the fund into the insurer's register, as the
 // SMO page's button does with the file chosen in its open dialog.
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "smo/LoadTfoms.h"
 
@@ -14,7 +13,7 @@ int Run(CliContext& ctx) {
   const auto positional = args.Positional();
   if (positional.size() != 1) throw UsageError("load-tfoms needs the fund's file to load");
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Insurer, dm, ctx)) return 1;
   return Report(ctx, RunLoadTfoms(dm, ctx.ui, {positional[0]}));
 }
 

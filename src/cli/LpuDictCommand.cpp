@@ -8,7 +8,6 @@
 
 #include "admin/LpuDictionary.h"
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 
 namespace fssreg::cli {
 namespace {
@@ -31,7 +30,7 @@ int Run(CliContext& ctx) {
   if (!args.Positional().empty()) throw UsageError("lpu-dict takes no file");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   LpuDictionary dictionary(dm);
   for (const auto& [name, id] : sets) {
     const WorkflowResult result = dictionary.SetId(name, id);

@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "cli/CliCommand.h"
-#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "search/SearchCases.h"
 
@@ -19,7 +18,7 @@ int Run(CliContext& ctx) {
   if (year < kFirstSearchYear || year > kLastSearchYear) throw UsageError("--year must be 2009 to 3000");
 
   TDM dm;
-  if (!StartUp(dm, ctx.homeDir, ctx.ui)) return 1;
+  if (!StartUpOn(Copy::Fund, dm, ctx)) return 1;
   const SearchCasesResult result = RunSearchCases(dm, ctx.ui, {year});
   if (result.outcome == Outcome::Done)
     std::cout << "persons searched: " << result.persons << ", cases recorded: " << result.records << "\n";

@@ -55,6 +55,10 @@ trap 'if [ "$failed" = 0 ]; then rm -rf "$work"; else echo "workspace kept in $w
 # the embedded engines of other programs on the machine.
 export FIREBIRD_LOCK="$work/lock"
 mkdir "$FIREBIRD_LOCK"
+# isql and gfix run the engine in the programs' shared mode: a tool in the
+# engine's default mode that opens a register after a program was killed can damage it.
+FIREBIRD=$("$bin/fssreg-cli" engine-root)
+export FIREBIRD
 ws="$work/ws"
 tfoms="$ws/tfoms"
 smo="$ws/smo2778"
@@ -167,8 +171,6 @@ for name in "${commands[@]}"; do
 done
 
 # --- the kills ----------------------------------------------------------------
-# What gfix -v -full reports on the database file $1 ("gfix failed" when it could not run).
-validate() { timeout 300 gfix -v -full -user SYSDBA "$1" 2>&1 || echo "gfix failed"; }
 # The problems of the state after a kill, one per line; nothing when there are none.
 problems() {
   local name=$1 db now
@@ -179,18 +181,13 @@ problems() {
     echo "the register does not open: $(tr '\n' ' ' <<< "$opened")"
     return
   fi
-  # The engine's validation. Warnings (the record versions of the killed transaction, a page's
-  # free-space bits) are what an engine killed while writing leaves for its garbage collection, and
-  # the pointer-page bits it reports as errors the validation sets right itself: both are counted
-  # in the figures. An error that a second validation still finds fails the run.
+  # The engine's validation: an error fails the run. Warnings (the record versions of the killed
+  # transaction, a page's free-space bits) are what an engine killed while writing leaves for its
+  # garbage collection; they are counted in the figures.
   local validation
-  validation=$(validate "$db")
-  if grep -qiE 'errors[[:space:]]*:|corrupt|failed' <<< "$validation"; then
-    echo "$name" >> "$work/validation_corrected"
-    validation=$(validate "$db")
-    grep -iE 'errors[[:space:]]*:|corrupt|failed' <<< "$validation" | sed 's/^/gfix: /' || true
-  fi
-  grep -qiE 'warnings[[:space:]]*:' <<< "$validation" && echo "$name" >> "$work/validation_warnings"
+  validation=$(timeout 300 gfix -v -full -user SYSDBA "$db" 2>&1 || echo "gfix failed")
+  grep -iE 'errors[[:space:]]*:|corrupt|failed' <<< "$validation" | sed 's/^/gfix: /' || true
+  if grep -qiE 'warnings[[:space:]]*:' <<< "$validation"; then echo "$name" >> "$work/validation_warnings"; fi
   now=$(state "$name")
   if declare -F "${name}_units_whole" > /dev/null; then
     "${name}_units_whole"
@@ -263,10 +260,8 @@ for name in "${commands[@]}"; do
     fi
   done
   warned=$(grep -cx -- "$name" "$work/validation_warnings" 2> /dev/null || true)
-  corrected=$(grep -cx -- "$name" "$work/validation_corrected" 2> /dev/null || true)
   echo "$name: $runs kills (${whole_ms[$name]} ms a clean run): $complete complete, $rolled_back nothing kept," \
-    "$partial in between, $rerun re-runs ending as the clean run; validation: warnings after ${warned:-0} kills," \
-    "errors set right by the validation itself after ${corrected:-0}"
+    "$partial in between, $rerun re-runs ending as the clean run; validation warnings after ${warned:-0} kills"
 done
 failed=$((failures > 0))
 echo "$failures failed runs"
