@@ -296,7 +296,7 @@ std::vector<Case> DbfCases(const char* kind, Setting (*setting)(), const std::st
 
 std::vector<Case> AllCases() {
   std::vector<Case> cases = {
-      {"FSS file #1", FssFile1, "truncated", CutInHalf(), "Ошибка в файле %n, строка"},
+      {"FSS file #1", FssFile1, "truncated", CutInHalf(), "файл обрывается, не закрыт элемент <FSS>"},
       {"FSS file #1", FssFile1, "wrong version", Replace("version=\"1.0\"", "version=\"2.0\""),
        "Ошибка в файле %n, строка 1: Unsupported version '2.0'"},
       {"FSS file #1", FssFile1, "binary garbage", BinaryGarbage(), "Ошибка в файле %n, строка"},
