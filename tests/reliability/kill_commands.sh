@@ -65,8 +65,12 @@ smo="$ws/smo2778"
 out="$ws/outgoing"
 
 cli() { timeout 300 "$bin/fssreg-cli" "$@"; }
-# The rows `sql` selects from the register of program directory $1, without headings.
-rows() { printf 'set heading off;\n%s;\n' "$2" | timeout 120 isql-fb -q -user SYSDBA -bail "$1/fss.fdb"; }
+# The rows `sql` selects from the register of program directory $1, without headings; a line
+# "cannot read the register" when isql fails (the state then differs from every expected one).
+rows() {
+  printf 'set heading off;\n%s;\n' "$2" | timeout 120 isql-fb -q -user SYSDBA -bail "$1/fss.fdb" 2>&1 ||
+    echo "cannot read the register"
+}
 # The files of the outgoing folder under their final names, each with the checksum of what the DBF
 # layer reads of it: its fields and records (the header's change stamp differs from one writing to the next).
 final_files() {
@@ -176,8 +180,8 @@ problems() {
   local name=$1 db now
   db="$("${name}_db")/fss.fdb"
   local opened
-  opened=$(rows "$("${name}_db")" "select 'opens' from rdb\$database" 2>&1 || true)
-  if ! grep -q opens <<< "$opened"; then
+  opened=$(rows "$("${name}_db")" "select 'opens' from rdb\$database")
+  if grep -q "cannot read the register" <<< "$opened"; then
     echo "the register does not open: $(tr '\n' ' ' <<< "$opened")"
     return
   fi
@@ -244,9 +248,10 @@ for name in "${commands[@]}"; do
         # shellcheck disable=SC2046
         cli $("${name}_args") > "$work/rerun.out" 2>&1 || true
         rerun=$((rerun + 1))
-        if [ "$(state "$name")" != "$(cat "$work/at/$name/clean.state")" ]; then
-          found="the re-run ends elsewhere than the clean run: $(diff <(state "$name") "$work/at/$name/clean.state" |
-            head -n 6 | tr '\n' ' ')"
+        state "$name" > "$work/rerun.state"
+        if ! cmp -s "$work/rerun.state" "$work/at/$name/clean.state"; then
+          found="the re-run ends elsewhere than the clean run: $( (diff "$work/rerun.state" \
+            "$work/at/$name/clean.state" || true) | sed -n '1,6p' | tr '\n' ' ')"
         fi
       fi
     fi
