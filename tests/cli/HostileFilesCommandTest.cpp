@@ -20,6 +20,7 @@
 #include "fixtures/RegisterDump.h"
 #include "fixtures/TestProgramDir.h"
 #include "fixtures/TfomsFiles.h"
+#include "fixtures/TreatmentYear.h"
 
 namespace fssreg {
 namespace {
@@ -125,6 +126,33 @@ Setting RegisterTemplate() {
       fund->home.RegisterPath(),
       fund->home.Path() + "/templates/t2.xltx",
       {"--home", fund->home.Path(), "print-register", "--year", "2013", "--out", fund->out.File("r.xlsx")}};
+}
+
+// A person of the register and a stay of theirs in the hospital database of 2013.
+struct FundWithTreatment {
+  FundWithTreatment() {
+    home.RunSql(
+        "insert into lpu (lpu_id, name, ogrn) values (1, 'ГКБ №1', '1027800000011')@"
+        "insert into enter_fss (fam, im, ot, dr, data_ns, months, years)"
+        " values ('ИВАНОВ', 'ИВАН', 'ИВАНОВИЧ', '1970-05-01', '2013-03-10', 3, 2013)@");
+    test::HospitalStay stay;
+    stay.family = "ИВАНОВ", stay.name = "ИВАН", stay.father = "ИВАНОВИЧ";
+    stay.dr = Date::FromYmd(1970, 5, 1);
+    stay.startd = Date::FromYmd(2013, 3, 11), stay.finish = Date::FromYmd(2013, 3, 20);
+    year.hospital.AddStay(stay);
+    year.Close();
+    home.WriteIni("[Options]\nFSSDb=" + home.RegisterPath() + "\nRunMode=TFOMS\n" + year.IniSection());
+  }
+  test::TestProgramDir home;
+  test::TreatmentYear year{2013};
+};
+
+Setting HospitalDatabase() {
+  auto fund = std::make_shared<FundWithTreatment>();
+  return {fund,
+          fund->home.RegisterPath(),
+          fund->year.hospital.Path(),
+          {"--home", fund->home.Path(), "search-cases", "--year", "2013"}};
 }
 
 Setting Ini() {
@@ -319,6 +347,11 @@ std::vector<Case> AllCases() {
       {"t2.xltx", RegisterTemplate, "a directory", ADirectory(),
        "Не найден файл-шаблон t2.xltx. Печать в Excel не возможна"},
       {"t2.xltx", RegisterTemplate, "unreadable", Unreadable(), "Не найден файл-шаблон t2.xltx"},
+      {"hospital database", HospitalDatabase, "truncated", CutInHalf(), "Ошибка"},
+      {"hospital database", HospitalDatabase, "binary garbage", BinaryGarbage(),
+       "Ошибка подключения к базе: %s"},
+      {"hospital database", HospitalDatabase, "a directory", ADirectory(), "Ошибка подключения к базе: %s"},
+      {"hospital database", HospitalDatabase, "unreadable", Unreadable(), "Ошибка подключения к базе: %s"},
       {"FSS.ini", Ini, "binary garbage", BinaryGarbage(),
        "Файл настроек FSS.ini не удалось прочитать (%s: это не текстовый файл). Приложение будет закрыто"},
       {"FSS.ini", Ini, "a directory", ADirectory(),
