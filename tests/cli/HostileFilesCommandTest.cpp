@@ -21,6 +21,7 @@
 #include "fixtures/TestProgramDir.h"
 #include "fixtures/TfomsFiles.h"
 #include "fixtures/TreatmentYear.h"
+#include "reports/ZipPackage.h"
 
 namespace fssreg {
 namespace {
@@ -208,6 +209,18 @@ Damage ADirectory() {
     return std::shared_ptr<void>();
   };
 }
+// A zip package of another kind in place of the workbook template (an
+// OpenDocument spreadsheet): a sound archive with no workbook in it.
+Damage AnotherPackage() {
+  return [](const std::string& path) {
+    reports::ZipPackage package;
+    package.SetPart("mimetype", "application/vnd.oasis.opendocument.spreadsheet");
+    package.SetPart("content.xml", "<?xml version=\"1.0\"?><office:document-content/>");
+    fs::remove(path);
+    package.Write(path);
+    return std::shared_ptr<void>();
+  };
+}
 // A name that cannot be opened: a link that leads round in a circle (the tests
 // run as the superuser too, whom file permissions do not stop).
 Damage Unreadable() {
@@ -342,6 +355,9 @@ std::vector<Case> AllCases() {
       {"polisfioy.ntx", PolisIndex, "a directory", ADirectory(), "%s"},
       {"t2.xltx", RegisterTemplate, "truncated", CutInHalf(),
        "Файл-шаблон %s повреждён: это не архив книги (не zip). Печать в Excel не возможна"},
+      {"t2.xltx", RegisterTemplate, "wrong version", AnotherPackage(),
+       "Файл-шаблон %s повреждён: это не книга Office Open XML (нет описания частей). Печать в Excel не "
+       "возможна"},
       {"t2.xltx", RegisterTemplate, "binary garbage", BinaryGarbage(),
        "Файл-шаблон %s повреждён: это не архив книги (не zip). Печать в Excel не возможна"},
       {"t2.xltx", RegisterTemplate, "a directory", ADirectory(),
