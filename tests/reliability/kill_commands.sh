@@ -20,13 +20,17 @@
 # COMMAND names some of the commands below (all of them when none is given).
 # Exit 0 when every run passed; each run's outcome goes to standard output.
 #
-# A command is described by four functions, <name>_db (the program directory
+# A command is described by functions: <name>_db (the program directory
 # whose register it changes), <name>_args (its fssreg-cli arguments),
-# optionally <name>_prepare (what the month does before it, not killed),
-# <name>_state (what it changes, printed: rows of the register, the file it
-# writes) and, where a unit is smaller than the whole command,
-# <name>_units_whole (nothing printed when every unit is whole); its name goes
-# into `commands` at its place in the month's order.
+# <name>_state (what it changes, printed: rows of the register; the final
+# files of the outgoing folder are added to it), optionally <name>_prepare
+# (what the month does before it, not killed) and, where a unit is smaller
+# than the whole command, <name>_units_whole (nothing printed when every unit
+# is whole); its name goes into `commands` at its place in the month's order.
+# The fund's load of an insurer's answer, for one, goes after
+# load-tfoms-cases: its _prepare has the insurer write the answer pair, its
+# _args load the pair into the fund's register and its _state lists the
+# answered cases' costs.
 set -euo pipefail
 
 runs=20
