@@ -116,6 +116,7 @@ export-fss_db() { echo "$tfoms"; }
 export-fss_args() { echo --home "$tfoms" --yes export-fss --dir "$out"; }
 export-fss_state() { rows "$tfoms" "select id, fss_upload from medp order by id"; }
 # FSS file #2 (FSS's answer to the upload file): all or nothing.
+load-fss2_prepare() { "$bin/fssreg-play-fss" "$(ls "$out"/RS99000*.dbf)" "$work/PR99000.dbf" > /dev/null; }
 load-fss2_db() { echo "$tfoms"; }
 load-fss2_args() { echo --home "$tfoms" load-fss2 "$work/PR99000.dbf"; }
 load-fss2_state() { rows "$tfoms" "select id, fss_check, comments from medp order by id"; }
@@ -165,8 +166,6 @@ for name in "${commands[@]}"; do
   if declare -F "${name}_prepare" > /dev/null; then "${name}_prepare"; fi
   snapshot "$name"
   state "$name" > "$work/at/$name/before.state"
-  # FSS answers the upload file once it is written.
-  [ "$name" = load-fss2 ] && "$bin/fssreg-play-fss" "$(ls "$out"/RS99000*.dbf)" "$work/PR99000.dbf" > /dev/null
   start=$(date +%s%N)
   # shellcheck disable=SC2046  # the arguments are words without blanks
   cli $("${name}_args") > "$work/at/$name/clean.out" 2>&1 || true
