@@ -219,8 +219,10 @@ problems() {
   now=$(state "$name")
   if declare -F "${name}_units_whole" > /dev/null; then
     "${name}_units_whole"
-    # Each line (a row of the register, a final file with its checksum) as it was or as the clean run leaves it.
-    sort <<< "$now" | comm -23 - <(sort -u "$work/at/$name/before.state" "$work/at/$name/clean.state") |
+    # Each line (a row of the register, a final file with its checksum) as it was or as the clean
+    # run leaves it, and no more often than there (a person stored twice is a fault).
+    comm -23 <(grep -v '^$' <<< "$now" | sort) \
+      <(grep -hv '^$' "$work/at/$name/before.state" "$work/at/$name/clean.state" | sort) |
       sed 's/^/neither as it was nor as the clean run leaves it: /'
   else
     local before clean
