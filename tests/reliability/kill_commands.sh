@@ -27,8 +27,9 @@
 # (what the month does before it, not killed) and, where a unit is smaller
 # than the whole command (a person, an insurer's file), <name>_units_whole
 # (nothing printed when every unit is whole; each line of the state must then
-# be as it was or as the clean run leaves it); its name goes into `commands`
-# at its place in the month's order.
+# be as it was or as the clean run leaves it) and <name>_rerun (the re-run's
+# arguments, when they are not those of <name>_args); its name goes into
+# `commands` at its place in the month's order.
 # The fund's load of an insurer's answer, for one, goes after
 # load-tfoms-cases: its _prepare has the insurer write the answer pair, its
 # _args load the pair into the fund's register and its _state lists the
@@ -128,13 +129,29 @@ export-smo2_args() { echo --home "$tfoms" --yes export-smo2 --dir "$out"; }
 export-smo2_state() {
   rows "$tfoms" "select m.id, s.smo_id, m.smo_upload from medp m left join smo s on s.ogrn = m.s_ogrn order by m.id"
 }
+# The insurers with cases marked since the command's start.
+export-smo2_marked() {
+  comm -13 <(register_part < "$work/at/export-smo2/before.state" | sort) <(export-smo2_state | sort) |
+    awk 'NF >= 3 { print $2 }' | sort -u
+}
 # Every insurer with a case marked by the killed run has its file under its final name.
 export-smo2_units_whole() {
   local insurer
-  for insurer in $(comm -13 <(register_part < "$work/at/export-smo2/before.state" | sort) \
-    <(export-smo2_state | sort) | awk 'NF >= 3 { print $2 }' | sort -u); do
+  for insurer in $(export-smo2_marked); do
     grep -q "^medp_${insurer}_fss_" <<< "$(final_files)" || echo "cases of $insurer marked without its file"
   done
+}
+# The re-run keeps the file of an insurer whose cases are marked as sent (a file replaced now would
+# lose them for the insurer) and writes the others anew: the user answers the overwrite question
+# per file so; here the files to write anew go first and the question is answered no.
+export-smo2_rerun() {
+  local file marked
+  marked=$(export-smo2_marked)
+  for file in "$out"/medp_*_fss_*.dbf; do
+    [ -e "$file" ] || continue
+    grep -qx "$(basename "$file" | cut -d_ -f2)" <<< "$marked" || rm "$file"
+  done
+  echo --home "$tfoms" --no export-smo2 --dir "$out"
 }
 # The insurer loads the two files: each all or nothing, with the period tree rows it brings.
 # May's persons, whose cases SMO file #2 brings too, reached the insurer a month before.
@@ -272,8 +289,11 @@ for name in "${commands[@]}"; do
         partial=$((partial + 1))
       fi
       if [ -z "$found" ]; then
-        # shellcheck disable=SC2046
-        cli $("${name}_args") > "$work/rerun.out" 2>&1 || true
+        # The re-run: the command again, answering yes to the overwrite question, unless it says otherwise.
+        rerun_args=$("${name}_args")
+        if declare -F "${name}_rerun" > /dev/null; then rerun_args=$("${name}_rerun"); fi
+        # shellcheck disable=SC2086
+        cli $rerun_args > "$work/rerun.out" 2>&1 || true
         rerun=$((rerun + 1))
         state "$name" > "$work/rerun.state"
         if ! cmp -s "$work/rerun.state" "$work/at/$name/clean.state"; then
