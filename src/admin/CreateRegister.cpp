@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/RegisterLogin.h"
 #include "fb/Connection.h"
 #include "fb/DbError.h"
 #include "fb/ScriptRunner.h"
@@ -38,6 +39,9 @@ std::vector<std::string> CreateRegister(const std::string& path, const std::stri
   std::vector<std::string> applied;
   fb::Connection connection;
   connection.SetDatabaseName(path);
+  // A server checks the login: the register's own, which the program connects with.
+  connection.SetParam("user_name", kRegisterUser);
+  connection.SetParam("password", kRegisterPassword);
   connection.CreateDatabase();
   try {
     fb::Transaction transaction(connection, fb::TransactionKind::Write);

@@ -1,5 +1,6 @@
 #include "admin/UpdateDb.h"
 
+#include "core/DbErrorText.h"
 #include "core/TDM.h"
 #include "core/Ui.h"
 #include "fb/ScriptRunner.h"
@@ -38,7 +39,7 @@ WorkflowResult RunUpdateDb(TDM& dm, Ui&, const UpdateDbInput& input) {
     return WorkflowResult::Refused(e.what());
   } catch (const std::exception& e) {
     // What failed and why, below the warning that the database may be half updated.
-    return WorkflowResult::Failed(std::string(kFailedText) + "\n\r" + e.what());
+    return WorkflowResult::Failed(std::string(kFailedText) + "\n\r" + DbErrorText(e));
   }
   return WorkflowResult::Done(kUpdatedText);
 }

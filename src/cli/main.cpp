@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/CliCommand.h"
+#include "core/DbErrorText.h"
 #include "core/ProgramDir.h"
 #include "core/StopRequest.h"
 #include "fb/EngineShutdown.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     return 2;
   } catch (const std::exception& e) {
     // An error the command does not handle: shown with its own text, as the application's error box does.
-    ui.Message(MessageIcon::Error, kTitleError, e.what());
+    ui.Message(MessageIcon::Error, kTitleError, DbErrorText(e));
     return 1;
   }
 }

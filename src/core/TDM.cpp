@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/IdLists.h"
+#include "core/RegisterLogin.h"
 #include "fb/DbError.h"
 #include "fb/WriteUnit.h"
 #include "util/MessageFormat.h"
@@ -11,10 +12,6 @@
 namespace fssreg {
 
 namespace {
-
-// The register's fixed login; not a configuration key.
-constexpr const char* kUser = "SYSDBA";
-constexpr const char* kPassword = "qopnutvex";
 
 constexpr const char* kNoConfigText = "Не найден файл настроек FSS.ini. Приложение будет закрыто";
 constexpr const char* kConnectFailedText = "Ошибка подключения.Проверьте правильность путей в файле FSS.ini";
@@ -29,8 +26,8 @@ constexpr const char* kNoYearSectionText = "В файле настроек от�
 constexpr const char* kTreatmentDbText = "Ошибка подключения к базе: %s";
 
 void SetLogin(fb::Connection& connection, bool withRole) {
-  connection.SetParam("user_name", kUser);
-  connection.SetParam("password", kPassword);
+  connection.SetParam("user_name", kRegisterUser);
+  connection.SetParam("password", kRegisterPassword);
   connection.SetParam("lc_ctype", "WIN1251");
   if (withRole) connection.SetParam("sql_role_name", "");
 }
@@ -46,8 +43,8 @@ bool OpenTreatmentDb(fb::Connection& connection, const std::string& name,
                      const Config::TreatmentDbs& section) {
   connection.Close();
   connection.SetDatabaseName(name);
-  connection.SetParam("user_name", section.user.value_or(kUser));
-  connection.SetParam("password", section.password.value_or(kPassword));
+  connection.SetParam("user_name", section.user.value_or(kRegisterUser));
+  connection.SetParam("password", section.password.value_or(kRegisterPassword));
   if (name.empty()) return false;  // an empty name would not name a database at all
   try {
     connection.Open();
@@ -108,6 +105,12 @@ TDM::TDM()
           "join lpu l on l.lpu_id=f.lpu_id\n"
           "join medp_t mt on mt.id=f.vidpom\n"
           "where f.medp_id=:id"),
+      findedusl1(FSS_t_read,
+                 "select f.id, l.name lpu_name, mt.naim, f.startd, f.finish, f.diag, f.cost, f.selected "
+                 "from findeduslug f\n"
+                 "join lpu l on l.lpu_id=f.lpu_id\n"
+                 "join medp_t mt on mt.id=f.vidpom\n"
+                 "where f.medp_id=:id"),
       SMO_ex(FSS_t_read,
              "select s.smo_id from smo s\n"
              " where s.smo_id=:code"),
@@ -152,6 +155,10 @@ TDM::TDM()
       "  OMS_UPLOAD=:OMS_UPLOAD, LPU_REMOVE=:LPU_REMOVE\n"
       "where ID=:OLD_ID");
   Medp2.SetCommitOnPost(true);
+
+  findedusl1.SetUpdateTransaction(FSS_t_write);
+  findedusl1.SetUpdateSql("update findeduslug f set f.selected=:selected where f.id=:old_id");
+  findedusl1.SetCommitOnPost(true);
 
   RecSMO.SetUpdateTransaction(FSS_t_write);
   RecSMO.SetUpdateSql("update smo set FNAME=:FNAME, HEAD=:HEAD, BUH=:BUH where SMO_ID=:OLD_SMO_ID");
@@ -407,6 +414,54 @@ void TDM::OpenFoundServices(const Value& caseId) {
   findedusl.Close();
   findedusl.SetParam("id", caseId);
   findedusl.Open();
+}
+
+void TDM::OpenSmoServices(const Value& caseId) {
+  findedusl1.Close();
+  findedusl1.SetParam("id", caseId);
+  findedusl1.Open();
+}
+
+bool TDM::GoToSmoCase(std::int64_t caseId) {
+  fb::Query where(FSS_t_read,
+                  "select m.n_pp, m.years, m.months from medp m\n"
+                  " join enter_smo e on e.n_pp=m.n_pp\n"
+                  "where m.id=:id");
+  where.SetParam("id", caseId);
+  where.Open();
+  if (where.IsEmpty()) return false;
+  const Value& months = where.FieldByName("MONTHS");
+  const std::optional<int> month = months.IsNull() ? std::nullopt : std::optional<int>(months.AsInt());
+  // A case whose month has no node of its own is reached through its year.
+  if (!SelectPeriod(static_cast<int>(where.FieldByName("YEARS").AsInt()), month) &&
+      !SelectPeriod(static_cast<int>(where.FieldByName("YEARS").AsInt()), std::nullopt))
+    return false;
+  auto moveTo = [](fb::Query& list, const char* field, std::int64_t key) {
+    for (int r = 0; r < list.RecordCount(); ++r)
+      if (!list.Cell(r, list.FieldIndex(field)).IsNull() &&
+          list.Cell(r, list.FieldIndex(field)).AsInt() == key) {
+        list.MoveTo(r);
+        return true;
+      }
+    return false;
+  };
+  return moveTo(Enter_smo, "N_PP", where.FieldByName("N_PP").AsInt()) && moveTo(Medp2, "ID", caseId);
+}
+
+bool TDM::GoToSmoService(std::int64_t serviceId) {
+  fb::Query service(FSS_t_read, "select f.medp_id from findeduslug f where f.id=:id");
+  service.SetParam("id", serviceId);
+  service.Open();
+  if (service.IsEmpty() || service.FieldAt(0).IsNull() || !GoToSmoCase(service.FieldAt(0).AsInt()))
+    return false;
+  OpenSmoServices(service.FieldAt(0));
+  const int id = findedusl1.FieldIndex("ID");
+  for (int r = 0; r < findedusl1.RecordCount(); ++r)
+    if (findedusl1.Cell(r, id).AsInt() == serviceId) {
+      findedusl1.MoveTo(r);
+      return true;
+    }
+  return false;
 }
 
 const char* TDM::MarkKeyField() const { return runMode_.IsTfoms() ? "ID" : "N_PP"; }

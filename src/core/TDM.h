@@ -89,12 +89,14 @@ class TDM {
   fb::Query Medp2;      // the SMO cases of the current Enter_smo person in the period; each post committed
   fb::Query type_h;     // kinds of care, the lookup of Medp2's NAIM
   fb::Query findedusl;  // services found for a case (:id)
-  fb::Query SMO_ex;     // the SMO code check (:code)
-  fb::Query SMO;        // the insurer list, all rows fetched
-  fb::Query RecSMO;     // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
-  fb::Query Enter;      // the reference book's persons of the run mode (@@id@, @@table@) with a short FIO
-  fb::Query Medp3;      // every case of the current Enter person (:id)
-  fb::Query upMedp;     // marks cases as sent: @@fld_name@ a medp date column, @@npp@ an id list
+  fb::Query
+      findedusl1;    // the insurer's services found for a case (:id); SELECTED editable, each post committed
+  fb::Query SMO_ex;  // the SMO code check (:code)
+  fb::Query SMO;     // the insurer list, all rows fetched
+  fb::Query RecSMO;  // the installation's insurer requisites (:smo_id); FNAME, HEAD, BUH editable
+  fb::Query Enter;   // the reference book's persons of the run mode (@@id@, @@table@) with a short FIO
+  fb::Query Medp3;   // every case of the current Enter person (:id)
+  fb::Query upMedp;  // marks cases as sent: @@fld_name@ a medp date column, @@npp@ an id list
 
   // --- the insured-persons register (TFOMS mode) ---
   DbfTable pol;    // polis.dbf, tag polisfioy
@@ -119,6 +121,15 @@ class TDM {
   // --- the main window's data rules ---
   // The services found for case `caseId` (findedusl re-opened; a null id gives an empty list).
   void OpenFoundServices(const Value& caseId);
+  // The insurer's services of case `caseId` for ticking (findedusl1 re-opened).
+  void OpenSmoServices(const Value& caseId);
+  // Makes the insurer's case `caseId` current in the lists as the window shows it: the period
+  // tree on the case's month, Enter_smo on its person, Medp2 on the case. False when the
+  // register has no such case of a person of enter_smo (the lists then stay where they were).
+  bool GoToSmoCase(std::int64_t caseId);
+  // The same for the case of service `serviceId`, then findedusl1 opened on the case's services
+  // and moved to that service. False when the list under the case does not show it.
+  bool GoToSmoService(std::int64_t serviceId);
   // The menu item "Только подтвержденные ФСС": MedP then lists only the cases
   // FSS confirmed (fss_check=1), for this and every later person.
   void SetConfirmedOnly(bool on);

@@ -30,6 +30,11 @@ void UseSystemFileNameEncoding() {
 }
 
 static_assert(kDatabaseHeldElsewhere == isc_already_opened);
+static_assert(kLockConflictCodes[0] == isc_lock_conflict && kLockConflictCodes[1] == isc_update_conflict &&
+              kLockConflictCodes[2] == isc_deadlock && kLockConflictCodes[3] == isc_obj_in_use);
+static_assert(kConnectionLostCodes[0] == isc_att_shutdown && kConnectionLostCodes[1] == isc_shutdown &&
+              kConnectionLostCodes[2] == isc_net_read_err && kConnectionLostCodes[3] == isc_net_write_err &&
+              kConnectionLostCodes[4] == isc_lost_db_connection && kConnectionLostCodes[5] == isc_conn_lost);
 
 std::atomic<bool> clientLoaded{false};
 std::atomic<bool> engineShutDown{false};

@@ -377,7 +377,7 @@ void Query::RemoveObserver(DatasetObserver* observer) {
 
 void Query::First() {
   if (oneWay_ && !bof_) RequireTwoWay("Moving back");
-  if (editing_) Post();
+  if (editing_ && !Post()) return;
   eof_ = view_.empty();
   bof_ = true;
   pos_ = view_.empty() ? -1 : 0;
@@ -385,7 +385,7 @@ void Query::First() {
 }
 
 void Query::Next() {
-  if (editing_) Post();
+  if (editing_ && !Post()) return;
   if (pos_ + 1 < static_cast<int>(view_.size())) {
     ++pos_;
     bof_ = false;
@@ -413,7 +413,7 @@ void Query::Next() {
 
 void Query::Prior() {
   RequireTwoWay("Moving back");
-  if (editing_) Post();
+  if (editing_ && !Post()) return;
   if (pos_ > 0) {
     --pos_;
     eof_ = false;
@@ -424,7 +424,7 @@ void Query::Prior() {
 }
 
 void Query::Last() {
-  if (editing_) Post();
+  if (editing_ && !Post()) return;
   FetchAll();
   pos_ = static_cast<int>(view_.size()) - 1;
   eof_ = true;
@@ -435,7 +435,7 @@ void Query::Last() {
 void Query::MoveTo(int recNo) {
   if (recNo == pos_ && !view_.empty()) return;
   RequireTwoWay("Moving to a row");
-  if (editing_) Post();
+  if (editing_ && !Post()) return;
   while (recNo >= static_cast<int>(view_.size()) && !filter_ && sortFieldName_.empty() && FetchOne())
     view_.push_back(rows_.size() - 1);
   if (recNo < 0 || recNo >= static_cast<int>(view_.size()))
@@ -481,7 +481,7 @@ const Value& Query::Cell(int recNo, int field) const { return rows_.at(view_.at(
 
 void Query::SetFilter(RowPredicate predicate) {
   if (predicate) RequireTwoWay("A local filter");
-  if (editing_) Post();
+  if (editing_ && !Post()) return;
   filter_ = std::move(predicate);
   if (!open_) return;
   FetchAll();
@@ -528,7 +528,7 @@ void Query::ClearFilter() { SetFilter(nullptr); }
 
 void Query::SortBy(std::string_view field, bool ascending, ValueMap shown) {
   RequireTwoWay("A local sort");
-  if (editing_) Post();
+  if (editing_ && !Post()) return;
   if (open_) FieldIndexOrThrow(field);
   sortFieldName_ = std::string(field);
   sortAscending_ = ascending;
@@ -574,6 +574,7 @@ void Query::SetField(std::string_view name, Value value) {
   Edit();
   CurrentRowForEdit()[i] = std::move(value);
   Changed();
+  if (fieldChanged_) fieldChanged_(fields_[i].name);
 }
 
 void Query::RunChangeStatement(Query& statement) {
@@ -597,12 +598,15 @@ void Query::RunChangeStatement(Query& statement) {
   if (commitOnPost_) t.Commit();
 }
 
-void Query::Post() {
-  if (!editing_) return;
+bool Query::Post() {
+  if (!editing_) return true;
+  if (beforePost_ && !beforePost_()) return false;
   RunChangeStatement(*update_);
   editing_ = false;
   oldRow_.clear();
   Changed();
+  if (afterPost_) afterPost_();
+  return true;
 }
 
 void Query::Cancel() {

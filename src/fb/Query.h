@@ -136,7 +136,9 @@ class Query : private TransactionUser {
   void SetCommitOnPost(bool commit) { commitOnPost_ = commit; }
   void Edit();  // DbError on an empty dataset or without an update statement
   void SetField(std::string_view name, Value value);  // enters editing when needed
-  void Post();    // runs the update statement; DbError leaves the row in editing
+  // Runs the update statement; DbError leaves the row in editing. False when the before-post
+  // handler refused: nothing is saved and the row stays in editing with its changes.
+  bool Post();
   void Cancel();  // puts back the values from before the edit
   bool IsEditing() const { return editing_; }
   void Delete();  // runs the delete statement and drops the current row
@@ -144,6 +146,15 @@ class Query : private TransactionUser {
   // --- events ---
   // Called whenever the current row changes (also after Open, filter, sort and Delete).
   void SetAfterScroll(std::function<void()> handler) { afterScroll_ = std::move(handler); }
+  // Before each Post of an edited row: false refuses the save silently (the row stays in editing,
+  // and a move, filter or sort that would have posted it does not happen).
+  void SetBeforePost(std::function<bool()> handler) { beforePost_ = std::move(handler); }
+  // After each Post that saved the row.
+  void SetAfterPost(std::function<void()> handler) { afterPost_ = std::move(handler); }
+  // After SetField changed a field of the row being edited, with the field's name.
+  void SetFieldChanged(std::function<void(const std::string& field)> handler) {
+    fieldChanged_ = std::move(handler);
+  }
   // Views of the dataset (grid models); the query does not own them.
   void AddObserver(DatasetObserver* observer);
   void RemoveObserver(DatasetObserver* observer);
@@ -211,6 +222,9 @@ class Query : private TransactionUser {
   std::vector<Value> oldRow_;
 
   std::function<void()> afterScroll_;
+  std::function<bool()> beforePost_;
+  std::function<void()> afterPost_;
+  std::function<void(const std::string&)> fieldChanged_;
   std::vector<DatasetObserver*> observers_;
 };
 

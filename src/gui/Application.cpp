@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/DbErrorText.h"
 #include "gui/GuiText.h"
 #include "gui/QtTranslation.h"
 
@@ -65,7 +66,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void Application::ShowError(const std::exception& error) { ShowError(MessageText(error.what())); }
+void Application::ShowError(const std::exception& error) { ShowError(MessageText(DbErrorText(error))); }
 
 void Application::ShowError(const QString& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok,

@@ -91,12 +91,13 @@ std::vector<GridColumn> TfomsDetailColumns() {
       Check("SELECTED", QStringLiteral("Отмеч."), 56)};
 }
 
+// Only the tick is the user's: the rest is what the treatment databases hold.
 std::vector<GridColumn> SmoDetailColumns() {
-  return {Col("LPU_NAME", QStringLiteral("Лечебное учреждение"), 190),
-          Col("NAIM", QStringLiteral("Вид мед.помощи"), 92),
-          Col("STARTD", QStringLiteral("C"), 78),
-          Col("FINISH", QStringLiteral("По"), 78),
-          Col("COST", QStringLiteral("Стоимость леч."), 96),
+  return {ReadOnly(Col("LPU_NAME", QStringLiteral("Лечебное учреждение"), 190)),
+          ReadOnly(Col("NAIM", QStringLiteral("Вид мед.помощи"), 92)),
+          ReadOnly(Col("STARTD", QStringLiteral("C"), 78)),
+          ReadOnly(Col("FINISH", QStringLiteral("По"), 78)),
+          ReadOnly(Col("COST", QStringLiteral("Стоимость леч."), 96)),
           Check("SELECTED", QStringLiteral("Отметить"), 64)};
 }
 

@@ -40,10 +40,13 @@
 #include "gui/ToolPanel.h"
 #include "reports/PrintRegister.h"
 #include "search/SearchCases.h"
+#include "search/ServiceMatching.h"
+#include "smo/ExportAnswer.h"
 #include "smo/LoadTfoms.h"
 #include "tfoms/ExportFss.h"
 #include "tfoms/ExportSmo1.h"
 #include "tfoms/ExportSmo2.h"
+#include "tfoms/LoadAnswer.h"
 #include "tfoms/LoadFss1.h"
 #include "tfoms/LoadFss2.h"
 
@@ -53,7 +56,7 @@ namespace {
 
 // Commands whose workflow is not built yet: their buttons and menu items stay disabled, so that
 // no click does nothing. Wiring a command in WireCommands takes its name off this list.
-const char* const kNotBuiltYet[] = {"RzBitBtn5", "RzBitBtn6", "RzBitBtn3", "N12", "N13"};
+const char* const kNotBuiltYet[] = {"RzBitBtn6", "N12", "N13"};
 
 bool IsBuilt(const QObject* command) {
   return std::find(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), command->objectName()) ==
@@ -110,6 +113,8 @@ TfmMain::TfmMain(TDM& dm, Ui& ui, QWidget* parent) : QMainWindow(parent), dm_(dm
   dbGridEhDetail_->Model()->SetQuery(&dm_.findedusl);
   dbGridEh2_->Model()->SetQuery(&dm_.Enter_smo);
   dbGridEh4_->Model()->SetQuery(&dm_.Medp2);
+  dbGridEhDetail1_->Model()->SetQuery(&dm_.findedusl1);
+  WireServiceMatching();
   dm_.SetPrintMenuListener([this](bool enabled) { EnablePrintMenu(enabled); });
   WireCommands();
   DisableCommandsNotBuilt();
@@ -326,6 +331,10 @@ void TfmMain::WireCommands() {
     ToolPanelGuard panel(ui_);
     if (auto input = AskExportSmo2(*exportDispatcher_)) ShowResult(ui_, RunExportSmo2(dm_, ui_, *input));
   });
+  OnCommand(findChild<QToolButton*>("RzBitBtn5"), [this] {
+    if (auto input = AskLoadAnswer(ui_)) ShowResult(ui_, RunLoadAnswer(dm_, ui_, *input));
+  });
+  OnCommand(findChild<QToolButton*>("RzBitBtn3"), [this] { ExportAnswer(); });
   OnCommand(findChild<QToolButton*>("RzBitBtn2"), [this] {
     if (auto input = AskLoadTfoms(dm_, ui_)) ShowResult(ui_, RunLoadTfoms(dm_, ui_, *input));
   });
@@ -471,6 +480,46 @@ void TfmMain::OnConfirmedOnly(bool checked) {
 void TfmMain::OnTfomsDetailShown(int row) {
   RunCommand([&] { dm_.OpenFoundServices(dbGridEh3_->Model()->FieldValue(row, "ID")); });
   dbGridEhDetail_->Reload();
+}
+
+// The SMO case grid's panel lists the insurer's services of the case; a tick is saved at once.
+void TfmMain::WireServiceMatching() {
+  matching_ = std::make_unique<ServiceMatching>(dm_, ui_);
+  dbGridEhDetail1_->SetEditable(true);
+  connect(dbGridEh4_, &DbGrid::detailShown, this, [this](int row) {
+    RunCommand([&] {
+      OnCaseRow(dbGridEh4_, row);
+      matching_->DetailShown();
+    });
+    dbGridEhDetail1_->Reload();
+  });
+  connect(dbGridEh4_, &DbGrid::detailHidden, this, [this] { matching_->DetailClosed(); });
+  connect(dbGridEh4_, &DbGrid::cellClicked, this, [this](int row, int) {
+    bool reread = false;
+    RunCommand([&] {
+      OnCaseRow(dbGridEh4_, row);
+      reread = matching_->CaseClicked();
+    });
+    if (reread) dbGridEh4_->Reload();
+  });
+  connect(dbGridEhDetail1_, &DbGrid::cellClicked, this, [this](int row, int) {
+    RunCommand([&] {
+      if (row >= 0 && dm_.findedusl1.IsOpen() && dm_.findedusl1.RecNo() != row) dm_.findedusl1.MoveTo(row);
+      matching_->SaveTick();
+    });
+  });
+}
+
+// The answer for the fund: the check first, then the dialog's page, the export and the printout.
+void TfmMain::ExportAnswer() {
+  ToolPanelGuard panel(ui_);
+  const WorkflowResult check = CheckExportAnswer(dm_, ui_);
+  if (check.outcome != Outcome::Done) return ShowResult(ui_, check);
+  const std::optional<ExportAnswerInput> input = AskExportAnswer(*exportDispatcher_);
+  if (!input) return;
+  const ExportAnswerResult exported = RunExportAnswer(dm_, ui_, *input);
+  ShowResult(ui_, exported);
+  if (auto printed = PrintExportedAnswer(dm_, ui_, *input, exported)) ShowResult(ui_, *printed);
 }
 
 void TfmMain::UpdatePrintMenu() { EnablePrintMenu(dm_.PrintMenuEnabled()); }

@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace fssreg {
 class ExportDispatcher;
+class ServiceMatching;
 class TDM;
 class Ui;
 }  // namespace fssreg
@@ -70,6 +71,8 @@ class TfmMain : public QMainWindow {
   void ToggleMark(DbGrid* grid, int row);
   void OnConfirmedOnly(bool checked);
   void OnTfomsDetailShown(int row);
+  void WireServiceMatching();
+  void ExportAnswer();
   void UpdatePrintMenu();
   void EnablePrintMenu(bool enabled);  // N7, N8 follow the person list
   void OnCommand(QToolButton* button, std::function<void()> command);
@@ -81,6 +84,7 @@ class TfmMain : public QMainWindow {
   RunMode mode_;
   MarkedPersons marked_;
   std::unique_ptr<ExportDispatcher> exportDispatcher_;  // one for the run: the dialog's values are kept
+  std::unique_ptr<ServiceMatching> matching_;           // one for the run: its memory of the last case
   bool started_ = true;
   bool shown_ = false;
 

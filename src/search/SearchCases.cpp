@@ -1,5 +1,6 @@
 #include "search/SearchCases.h"
 
+#include "core/DbErrorText.h"
 #include "core/ProgressGauge.h"
 #include "core/TDM.h"
 #include "core/TextHelpers.h"
@@ -193,7 +194,7 @@ SearchCasesResult RunSearchCases(TDM& dm, Ui& ui, const SearchCasesInput& input)
     SearchAll(dm, ui, result);
   } catch (const fb::DbError& error) {
     SearchCasesResult failed;
-    static_cast<WorkflowResult&>(failed) = WorkflowResult::Failed(error.what());
+    static_cast<WorkflowResult&>(failed) = WorkflowResult::Failed(DbErrorText(error));
     return failed;
   }
   dm.CloseYear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DbErrorText.h"
 #include "core/TDM.h"
 #include "core/Ui.h"
 #include "dbf/DbfError.h"
@@ -192,7 +193,7 @@ WorkflowResult RunLoadTfoms(TDM& dm, Ui& ui, const LoadTfomsInput& input) {
   } catch (const DbfError& error) {
     result = WorkflowResult::Failed(error.what());
   } catch (const fb::DbError& error) {
-    result = WorkflowResult::Failed(error.what());
+    result = WorkflowResult::Failed(DbErrorText(error));
   }
   // The tree may have a new year, the lists new persons and cases.
   dm.Tree.Close();

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/DbErrorText.h"
 #include "core/ExchangeFile.h"
 #include "core/ExportDispatcher.h"
 #include "core/ProgressGauge.h"
@@ -226,7 +227,7 @@ WorkflowResult RunExportFss(TDM& dm, Ui& ui, const ExportFssInput& input) {
   } catch (const fb::DbError& error) {
     std::error_code ignored;
     if (named) std::filesystem::remove(file.FinalPath(), ignored);  // the commit itself was refused
-    return WorkflowResult::Failed(error.what());
+    return WorkflowResult::Failed(DbErrorText(error));
   }
   WorkflowResult result =
       WorkflowResult::Done(FormatMessage(kExported, {file.FinalPath(), std::to_string(ids.size())}));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/DbErrorText.h"
 #include "core/ExchangeFile.h"
 #include "core/ExportDispatcher.h"
 #include "core/IdLists.h"
@@ -113,7 +114,7 @@ WorkflowResult RunExportSmo1(TDM& dm, Ui& ui, const ExportSmo1Input& input) {
   try {
     MarkAsSent(dm, ids);
   } catch (const fb::DbError& error) {
-    return WorkflowResult::Failed(error.what());
+    return WorkflowResult::Failed(DbErrorText(error));
   }
   WorkflowResult result = WorkflowResult::Done(FormatMessage("Успешно выгружено %s записей\n\rФайл: %s",
                                                              {std::to_string(ids.size()), file.FinalPath()}));

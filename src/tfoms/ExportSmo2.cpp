@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/DbErrorText.h"
 #include "core/ExchangeFile.h"
 #include "core/ExportDispatcher.h"
 #include "core/TDM.h"
@@ -158,7 +159,7 @@ WorkflowResult RunExportSmo2(TDM& dm, Ui& ui, const ExportSmo2Input& input) {
   } catch (const DbfError& error) {
     return WorkflowResult::Failed(error.what());
   } catch (const fb::DbError& error) {
-    return WorkflowResult::Failed(error.what());
+    return WorkflowResult::Failed(DbErrorText(error));
   }
 
   WorkflowResult result =

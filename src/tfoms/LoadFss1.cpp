@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DbErrorText.h"
 #include "core/ProgressGauge.h"
 #include "core/TDM.h"
 #include "core/TextHelpers.h"
@@ -187,7 +188,7 @@ class PersonLoader {
       ++personsStored_;
     } catch (const fb::DbError& e) {
       unit.Rollback();
-      AddError(who + " случай не сохранён: " + Trim(e.what()));
+      AddError(who + " случай не сохранён: " + Trim(DbErrorText(e)));
       EndFailedPerson();
     }
   }
@@ -416,7 +417,7 @@ WorkflowResult RunLoadFss1(TDM& dm, Ui& ui, const LoadFss1Input& input) {
       // A damaged insured-persons register: every later answer would be wrong.
       result = WorkflowResult::Failed(e.what());
     } catch (const fb::DbError& e) {
-      result = WorkflowResult::Failed(e.what());
+      result = WorkflowResult::Failed(DbErrorText(e));
     }
     result.errors = loader.Errors();
     result.records = loader.PersonsStored();

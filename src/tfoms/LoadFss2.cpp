@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/DbErrorText.h"
 #include "core/ProgressGauge.h"
 #include "core/TDM.h"
 #include "core/Ui.h"
@@ -137,7 +138,7 @@ WorkflowResult RunLoadFss2(TDM& dm, Ui& ui, const LoadFss2Input& input) {
     }
     unit.Commit();
   } catch (const fb::DbError& e) {
-    return WorkflowResult::Failed(e.what());
+    return WorkflowResult::Failed(DbErrorText(e));
   } catch (const DbfError& e) {
     return WorkflowResult::Failed(e.what());
   }

@@ -53,9 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCopy{"SMO_2778", {"export-smo2", "--dir", "DIR"}, kFundOnly},
         WrongCopy{"SMO_2778", {"export-fss", "--dir", "DIR"}, kFundOnly},
         WrongCopy{"SMO_2778", {"load-fss2", "FILE"}, kFundOnly},
+        WrongCopy{"SMO_2778", {"load-answer", "FILE"}, kFundOnly},
         WrongCopy{"SMO_2778", {"search-cases", "--year", "2013"}, kFundOnly},
         WrongCopy{"SMO_2778", {"lpu-dict"}, kFundOnly},
-        WrongCopy{"TFOMS", {"load-tfoms", "FILE"}, kInsurerOnly}));
+        WrongCopy{"TFOMS", {"load-tfoms", "FILE"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"match-services", "--case", "1"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"tick-service", "--service", "1", "--on"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"edit-case", "--case", "1", "--invoice", "7"}, kInsurerOnly},
+        WrongCopy{"TFOMS", {"export-answer", "--dir", "DIR"}, kInsurerOnly}));
 
 }  // namespace
 }  // namespace fssreg

@@ -106,6 +106,8 @@ TEST_F(TwoConnections, WriteTransactionFailsAtOnceOnALockConflict) {
   } catch (const DbError& e) {
     EXPECT_NE(std::string(e.what()).find("update conflicts with concurrent update"), std::string::npos)
         << e.what();
+    EXPECT_TRUE(e.IsLockConflict());
+    EXPECT_FALSE(e.IsConnectionLost());
   }
 }
 

@@ -143,7 +143,7 @@ TEST_F(MainWindow, FirstShowLooksAsSpecified) {
                                                   "тяжелых несчастных случаев на производстве"));
   EXPECT_EQ(window->windowIconText(), QStringLiteral("Регистр несчастных случаев"));  // the taskbar's name
   // The case search is the fund's command: enabled in TFOMS mode.
-  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSearch", "btFSSUpload", "RzBitBtn4"})
+  for (const char* name : {"RzBitBtn1", "btSaveSMO1", "btSearch", "btFSSUpload", "RzBitBtn4", "RzBitBtn5"})
     EXPECT_TRUE(Child<QToolButton>(name)->isEnabled());
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->text(), QStringLiteral("Выгрузить \nфайл №1 \nдля СМО"));
   EXPECT_EQ(Child<QToolButton>("btSaveSMO1")->toolTip(),
