@@ -14,6 +14,7 @@
 #include "fixtures/FssXmlBuilder.h"
 #include "fixtures/NtxWriter.h"
 #include "fixtures/RegisterFixture.h"
+#include "reports/ZipPackage.h"
 #include "util/CodePage.h"
 
 namespace fssreg::fuzz {
@@ -215,6 +216,19 @@ void IniSeeds(const fs::path& dir) {
   WriteBytes(dir / "bom.ini", "\xEF\xBB\xBF[Options]\nRunMode=TFOMS\n[2024]\nPolDB=\xD0\x96\n");
 }
 
+// The shipped report templates as they are, and as lists of their parts (the form in which the
+// target reaches the XML of the parts without the archive's checksums).
+void XlsxSeeds(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(fs::path(FSSREG_SOURCE_DIR) / "templates")) {
+    if (entry.path().extension() != ".xltx") continue;
+    WriteBytes(dir / entry.path().filename(), ReadBytes(entry.path()));
+    const reports::ZipPackage package = reports::ZipPackage::Read(entry.path().string());
+    std::string parts;
+    for (const auto& [name, bytes] : package.Parts()) parts += "==> " + name + "\n" + bytes + "\n";
+    WriteBytes(dir / (entry.path().stem().string() + ".parts"), parts);
+  }
+}
+
 }  // namespace
 }  // namespace fssreg::fuzz
 
@@ -236,6 +250,7 @@ int main(int argc, char** argv) {
     FssXtrSeeds(Target(root, "fss_xtr"));
     ScriptSeeds(Target(root, "script"));
     IniSeeds(Target(root, "ini"));
+    XlsxSeeds(Target(root, "xlsx"));
     fs::remove_all(work);
   } catch (const std::exception& e) {
     std::cerr << "fssreg-fuzz-seeds: " << e.what() << "\n";

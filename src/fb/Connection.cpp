@@ -1,6 +1,8 @@
 #include "fb/Connection.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "fb/DbError.h"
 #include "fb/FbClient.h"
@@ -15,6 +17,20 @@ const char* const kPassword = "PASSWORD";
 const char* const kLcCtype = "LC_CTYPE";
 const char* const kRole = "SQL_ROLE_NAME";
 const char* const kCharset = "WIN1251";
+
+// Refuses a local file name that leads round a circle of symbolic links (or
+// through more links than the system follows): the engine expands such a
+// name without end and the process crashes. A server's name ("host:path") is
+// the server's to resolve.
+void RefuseLinkCircle(const std::string& name) {
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos && colon < name.find('/')) return;
+  std::error_code ec;
+  std::filesystem::status(name, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels)
+    throw DbError("I/O error during \"open\" operation for file \"" + name + "\"\n-" + ec.message(),
+                  isc_io_error);
+}
 
 }  // namespace
 
@@ -74,6 +90,7 @@ std::vector<unsigned char> Connection::BuildDpb(bool forCreate) const {
 
 void Connection::Open() {
   if (IsOpen()) return;
+  RefuseLinkCircle(databaseName_);
   try {
     attachment_ = Attach(databaseName_, BuildDpb(false), AttachMode::Open);
     ++generation_;
@@ -84,6 +101,7 @@ void Connection::Open() {
 
 void Connection::CreateDatabase() {
   if (IsOpen()) throw DbError("The connection is already open");
+  RefuseLinkCircle(databaseName_);
   try {
     attachment_ = Attach(databaseName_, BuildDpb(true), AttachMode::Create);
     ++generation_;

@@ -19,6 +19,8 @@ namespace {
 
 // The file goes to the parser in blocks of this size.
 constexpr size_t kBlockSize = 64 * 1024;
+// The longest element name a message repeats whole.
+constexpr size_t kShownNameBytes = 40;
 
 // Frees the parser with the document it started (which keeps the entity declarations).
 void FreeParser(xmlParserCtxtPtr ctxt) {
@@ -32,6 +34,9 @@ struct ParserError {
   std::string message;
   // The file's bytes are not text in the encoding the parser decodes them by.
   bool encoding = false;
+  // The file ended inside an element: libxml2 words it as "Extra content at
+  // the end of the document", which misleads about a file cut short.
+  bool cutShort = false;
 };
 
 // The errors by which the parser says that the bytes do not decode: a
@@ -99,6 +104,7 @@ class Walker {
       error_.line = error->line;
       error_.message = Trim(error->message ? error->message : "parser error");
       error_.encoding = IsEncodingError(error->domain, error->code);
+      error_.cutShort = error->code == XML_ERR_DOCUMENT_END && ctxt_->nameNr > 0;
     });
   }
   // What a walker's event threw, if anything (the parser stopped there).
@@ -384,6 +390,18 @@ class FssXmlReader::Parser {
   }
 
  private:
+  // The document's element, as "<FSS>": its first 40 bytes when its name is longer.
+  std::string RootElement() const {
+    std::string name =
+        ctxt_->nameNr > 0 && ctxt_->nameTab[0] ? reinterpret_cast<const char*>(ctxt_->nameTab[0]) : "";
+    if (name.size() > kShownNameBytes) {
+      size_t cut = kShownNameBytes;
+      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a letter
+      name = name.substr(0, cut) + "…";
+    }
+    return "<" + name + ">";
+  }
+
   // Throws what went wrong in the last block; at the end, a file without its record.
   void Check(int rc) {
     if (walker_->Failure()) std::rethrow_exception(walker_->Failure());
@@ -398,6 +416,9 @@ class FssXmlReader::Parser {
             ": байты файла не соответствуют кодировке " + encoding +
             (declared ? ", объявленной в его заголовке" : " (кодировка в заголовке файла не объявлена)"));
       }
+      if (error.cutShort)
+        throw FssXmlError("Ошибка в файле " + name_ + ", строка " + std::to_string(line) +
+                          ": файл обрывается, не закрыт элемент " + RootElement());
       throw FssXmlError("Ошибка в файле " + name_ + ", строка " + std::to_string(line) + ": " +
                         (error.message.empty() ? std::string("файл прочитан не до конца") : error.message));
     }

@@ -27,6 +27,30 @@ TEST(Connection, MissingDatabaseGivesTheServersText) {
   EXPECT_FALSE(db.IsOpen());
 }
 
+// A name that leads round a circle of symbolic links would crash the engine:
+// it is refused as an I/O error naming the file, and nothing is made.
+TEST(Connection, ANameLeadingRoundACircleOfLinksIsRefused) {
+  test::TempDir dir;
+  std::filesystem::create_symlink("b.fdb", dir.File("a.fdb"));
+  std::filesystem::create_symlink("a.fdb", dir.File("b.fdb"));
+  for (const bool create : {false, true}) {
+    SCOPED_TRACE(create);
+    Connection db;
+    db.SetDatabaseName(dir.File("a.fdb"));
+    try {
+      create ? db.CreateDatabase() : db.Open();
+      FAIL() << "opened a circle of links";
+    } catch (const DbError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(
+                    "I/O error during \"open\" operation for file \"" + dir.File("a.fdb"), 0),
+                0u)
+          << e.what();
+      EXPECT_NE(e.Code(), 0);
+    }
+    EXPECT_FALSE(db.IsOpen());
+  }
+}
+
 TEST(Connection, FileNamesAreUtf8) {
   test::TempDir dir;
   Connection db;

@@ -361,5 +361,24 @@ TEST_F(LoadTfomsTest, AskOffersTheFundsFilesOfThisInsurer) {
                 2, "Файлы ТФОМС (fss_mmyy.dbf;medp_xxxx_fss_mmyy.dbf)|fss_*.dbf;medp_2778*.dbf"));
 }
 
+// Another program cuts SMO file #1 short while the load reads it (past what
+// the first read fetched): the load breaks off with the table's error and
+// nothing of the file stays.
+TEST_F(LoadTfomsTest, AFileCutShortWhileItIsReadLeavesNothing) {
+  std::vector<Smo1Person> persons;
+  for (int i = 1; i <= 1000; ++i) persons.push_back(Person(i));
+  const std::string path = Smo1("fss_0713.dbf", persons);
+  const std::string before = RegisterState();
+  ui.onProcessEvents = [&](int call) {
+    if (call == 1) std::filesystem::resize_file(path, 4096);
+  };
+
+  const WorkflowResult result = Load(path);
+
+  EXPECT_EQ(result.outcome, Outcome::Failed);
+  EXPECT_EQ(ui.LastMessage().text, "Error on Read of file " + path);
+  EXPECT_EQ(RegisterState(), before);
+}
+
 }  // namespace
 }  // namespace fssreg

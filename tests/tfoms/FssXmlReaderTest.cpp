@@ -150,14 +150,21 @@ TEST(FssXmlReader, ChangingAPathInTheMappingChangesWhatIsRead) {
 
 TEST(FssXmlReader, MalformedFileIsRefusedWithItsNameAndTheParserLine) {
   test::TempDir dir;
+  std::string longName;
+  for (int i = 0; i < 100; ++i) longName += "Ж";
   struct Case {
     std::string text;
     int line;
+    std::string reason;  // what follows the line; empty: the parser's own words
   } cases[] = {
-      {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n<SLUCH><FAM>B</IM></SLUCH>\n</FSS>\n",
-       4},
-      {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n", 3},  // cut short
-      {"<?xml version=\"1.0\" encoding=\"koi8-zz\"?>\n<FSS/>\n", 1},         // no such encoding
+      {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n<SLUCH><FAM>B</IM></SLUCH>\n</FSS>\n", 4,
+       ""},
+      {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A</FAM></SLUCH>\n", 3,
+       "файл обрывается, не закрыт элемент <FSS>"},
+      {"<?xml version=\"1.0\"?>\n<FSS>\n<SLUCH><FAM>A", 3, "файл обрывается, не закрыт элемент <FSS>"},
+      {"<?xml version=\"1.0\"?>\n<" + longName + ">\n", 2,
+       "файл обрывается, не закрыт элемент <" + longName.substr(0, 40) + "…>"},
+      {"<?xml version=\"1.0\" encoding=\"koi8-zz\"?>\n<FSS/>\n", 1, ""},  // no such encoding
   };
   for (const Case& c : cases) {
     try {
@@ -166,9 +173,9 @@ TEST(FssXmlReader, MalformedFileIsRefusedWithItsNameAndTheParserLine) {
       continue;
     } catch (const FssXmlError& e) {
       const std::string message = e.what();
-      EXPECT_EQ(message.rfind("Ошибка в файле 9900_20130301.xml, строка " + std::to_string(c.line) + ": ", 0),
-                0u)
-          << message << " in " << c.text;
+      const std::string start = "Ошибка в файле 9900_20130301.xml, строка " + std::to_string(c.line) + ": ";
+      EXPECT_EQ(message.rfind(start, 0), 0u) << message << " in " << c.text;
+      if (!c.reason.empty()) EXPECT_EQ(message, start + c.reason) << c.text;
     }
   }
 }

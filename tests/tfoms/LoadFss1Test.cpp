@@ -634,5 +634,27 @@ TEST_F(LoadFss1RegisterTest, RegisterTableOrIndexThatCannotBeOpenedRefusesTheLoa
   EXPECT_EQ(Count("enter_fss"), 0u);
 }
 
+// Another program cuts the file short after it was checked, while its persons
+// are stored: the load breaks off with the reader's message, and the persons
+// stored before stay, as a load stores person by person.
+TEST_F(LoadFss1Test, AFileCutShortWhileItIsStoredBreaksOffKeepingWhatWasStored) {
+  const std::vector<FssCase> cases(600, ValidCase("Иванов"));
+  fs::create_directories(files_.Path());
+  const std::string path = test::WriteFssXml(files_.File("9900_20130301.xml"), cases);
+  ui_.fileToOpen = path;
+  ui_.onProcessEvents = [&](int call) {
+    if (call == 1) fs::resize_file(path, fs::file_size(path) / 2);
+  };
+
+  EXPECT_FALSE(LoadChosen());
+
+  EXPECT_EQ(result_.outcome, Outcome::Failed);
+  EXPECT_EQ(ui_.LastMessage().title, "Ошибка");
+  EXPECT_TRUE(ui_.LastMessage().text.starts_with("Ошибка в файле 9900_20130301.xml"))
+      << ui_.LastMessage().text;
+  EXPECT_EQ(Count("enter_fss"), 1u);
+  EXPECT_EQ(Count("medp"), 1u);
+}
+
 }  // namespace
 }  // namespace fssreg

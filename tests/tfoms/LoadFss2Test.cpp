@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "core/TDM.h"
@@ -370,6 +371,24 @@ TEST_F(LoadFss2Test, AskOffersFssFiles2AndACancelLoadsNothing) {
   EXPECT_EQ(input->file, File());
   EXPECT_EQ(ui.openFileFilters, (std::vector<std::string>{"Файл ФСС (PR99000*.dbf)|PR99000*.dbf",
                                                           "Файл ФСС (PR99000*.dbf)|PR99000*.dbf"}));
+}
+
+// Another program cuts the file short while the load reads it (past what the
+// first read fetched): the load breaks off with the table's error and no case
+// of the file stays confirmed.
+TEST_F(LoadFss2Test, AFileCutShortWhileItIsReadIsRolledBackWhole) {
+  const auto records = AddCases(400);
+  test::WriteFss2File(File(), records);
+  ui.onProcessEvents = [&](int call) {
+    if (call == 1) std::filesystem::resize_file(File(), 4096);
+  };
+
+  const WorkflowResult result = Load(File());
+
+  EXPECT_EQ(result.outcome, Outcome::Failed);
+  EXPECT_EQ(ui.LastMessage().text, "Error on Read of file " + File());
+  EXPECT_EQ(CountConfirmed(), 0);
+  EXPECT_FALSE(write.IsActive());
 }
 
 }  // namespace
