@@ -26,7 +26,7 @@ void RefuseLinkCircle(const std::string& name) {
   const size_t colon = name.find(':');
   if (colon != std::string::npos && colon < name.find('/')) return;
   std::error_code ec;
-  std::filesystem::status(name, ec);
+  (void)std::filesystem::status(name, ec);
   if (ec == std::errc::too_many_symbolic_link_levels)
     throw DbError("I/O error during \"open\" operation for file \"" + name + "\"\n-" + ec.message(),
                   isc_io_error);
