@@ -11,6 +11,7 @@
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestDataModule.h"
 #include "fixtures/TestPaths.h"
+#include "fixtures/WorkbookExpect.h"
 #include "fixtures/WorkbookReader.h"
 #include "fixtures/WorkedRegister.h"
 #include "reports/PrintoutText.h"
@@ -22,18 +23,8 @@ namespace {
 
 using test::ReadWithOpenpyxl;
 
-struct ExpectedCell {
-  const char* cell;
-  const char* value;
-};
-
-void ExpectCells(const test::ReadWorkbook& book, std::initializer_list<ExpectedCell> cells) {
-  for (const auto& c : cells) EXPECT_EQ(book.At(c.cell).value, c.value) << c.cell;
-}
-
-bool Merged(const test::ReadWorkbook& book, const std::string& range) {
-  return std::find(book.merges.begin(), book.merges.end(), range) != book.merges.end();
-}
+using test::ExpectCells;
+using test::Merged;
 
 constexpr std::time_t kMoment = 1781000000;  // a moment of 2026
 

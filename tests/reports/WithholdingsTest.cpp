@@ -12,6 +12,7 @@
 #include "fixtures/LibreOfficeCsv.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestPaths.h"
+#include "fixtures/WorkbookExpect.h"
 #include "fixtures/WorkbookReader.h"
 #include "fixtures/WorkedRegister.h"
 
@@ -20,18 +21,8 @@ namespace {
 
 using test::ReadWithOpenpyxl;
 
-struct ExpectedCell {
-  const char* cell;
-  const char* value;
-};
-
-void ExpectCells(const test::ReadWorkbook& book, std::initializer_list<ExpectedCell> cells) {
-  for (const auto& c : cells) EXPECT_EQ(book.At(c.cell).value, c.value) << c.cell;
-}
-
-bool Merged(const test::ReadWorkbook& book, const std::string& range) {
-  return std::find(book.merges.begin(), book.merges.end(), range) != book.merges.end();
-}
+using test::ExpectCells;
+using test::Merged;
 
 // The worked register is made once for the suite: the reports only read it.
 class WithholdingsTest : public ::testing::Test {
