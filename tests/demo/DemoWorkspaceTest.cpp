@@ -15,6 +15,7 @@
 #include "core/TDM.h"
 #include "dbf/DbfTable.h"
 #include "fixtures/CliRun.h"
+#include "fixtures/Fss1Workspace.h"
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestPaths.h"
 #include "tfoms/FssXmlMapping.h"
@@ -266,6 +267,36 @@ TEST_F(DemoWorkspaceTest, SameArgumentsGiveTheSameRegisterAndFiles) {
     EXPECT_FALSE(first.empty());
     EXPECT_TRUE(first == FileBytes(again.Path() / "workspace" / file).substr(from));
   }
+}
+
+// --treatment fills the treatment databases up with the treatment of persons no FSS file names:
+// the search reads past it and records the same cases as on the workspace without it.
+TEST_F(DemoWorkspaceTest, TreatmentFillAddsNoCaseOfTheInjured) {
+  test::TempDir dir;
+  std::string searched[2];
+  for (const bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "filled" : "as made");
+    const std::string workspace = dir.File(filled ? "filled" : "plain");
+    std::vector<std::string> args{"--persons", "500", "--earlier", "35", workspace};
+    if (filled) args.insert(args.begin(), {"--treatment", "5000"});
+    const CliResult made = test::RunProgram("fssreg-make-demo", args);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const int64_t rows =
+        test::CountOn(workspace + "/treatment/stac2013.fdb", "select count(*) from mtl") +
+        test::CountOn(workspace + "/treatment/pol2013.fdb", "select count(*) from stattalon");
+    if (filled)
+      EXPECT_GE(rows, 5000);
+    else
+      EXPECT_LT(rows, 1000);
+    const std::string home = workspace + "/tfoms";
+    EXPECT_EQ(RunCli({"--home", home, "load-fss1", workspace + "/incoming/9900_20130701.xml"}).exitCode, 1);
+    const CliResult search = RunCli({"--home", home, "search-cases", "--year", "2013"});
+    ASSERT_EQ(search.exitCode, 0) << search.output;
+    searched[filled] = search.output;
+  }
+  EXPECT_EQ(searched[1], searched[0]);
+  // May's 35 but its five planted problems, and July's 45.
+  EXPECT_NE(searched[0].find("persons searched: 75,"), std::string::npos) << searched[0];
 }
 
 TEST_F(DemoWorkspaceTest, RefusesAFolderThatIsNotEmpty) {
