@@ -71,6 +71,19 @@ class CaseProcedures : public ::testing::Test {
     pol_.Execute();
     return {static_cast<int>(pol_.FieldByName("APP").AsInt()), pol_.FieldByName("MEDP_ID").AsInt()};
   }
+  // Page fetches of this attachment so far: a new transaction reads a new snapshot of the
+  // monitoring tables.
+  int64_t PageFetches() {
+    fb::Transaction read(db_, fb::TransactionKind::Read);
+    fb::Query q(read,
+                "select i.mon$page_fetches from mon$attachments a join mon$io_stats i"
+                " on i.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection");
+    q.Open();
+    const int64_t fetches = q.FieldAt(0).AsInt();
+    q.Close();
+    read.Commit();
+    return fetches;
+  }
   // Columns of case `id` joined by "|".
   std::string Columns(int64_t id, const std::string& columns) {
     fb::Query q(write_, "select " + columns + " from medp where id = " + std::to_string(id));
@@ -181,6 +194,30 @@ TEST_F(CaseProcedures, ProviderAndInsurerComeFromTheRegistersReferenceTables) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Columns(c.call().medpId, "l_ogrn,s_ogrn,type_h"), c.expected);
   }
+}
+
+// The look-up of a case recorded before reads the person's own cases, not every case of the
+// register: a search over a register of many cases stays linear in them.
+TEST_F(CaseProcedures, TheLookUpReadsThePersonsCasesNotTheWholeRegister) {
+  int day = 0;
+  auto fetchesPerNewStay = [&] {
+    const int64_t before = PageFetches();
+    for (int i = 0; i < 20; ++i, ++day)
+      EXPECT_EQ(Stay([day](fb::Query& q) {
+                  q.SetParam("DATA_NL", Date::FromDays(D(2013, 1, 1).Days() + day));
+                }).app,
+                1);
+    return (PageFetches() - before) / 20;
+  };
+  const int64_t alone = fetchesPerNewStay();
+  // 50,000 cases of other persons.
+  Exec(
+      "insert into medp (n_pp, type_h, data_nl, data_ol, kod_d, months, years)"
+      " select first 50000 1 + row_number() over (), '1', data_nl, data_ol, kod_d, months, years"
+      " from medp, rdb$types a, rdb$types b where medp.n_pp = 1 and medp.data_nl = date '2013-01-01'");
+  const int64_t amongMany = fetchesPerNewStay();
+  EXPECT_LT(amongMany, alone + 20) << "page fetches per stay: " << alone << " alone, " << amongMany
+                                   << " among 50,000 other cases";
 }
 
 TEST_F(CaseProcedures, CostsAreRoundedToKopecksAndTextsTrimmed) {
