@@ -11,6 +11,10 @@
    - registrat_talon on registrat (id_stattalon): the registration of a record;
    - the primary key of report (id_report): the report of a record.
    Without the first one every person of the register reads the whole year.
+   The insurer's matching of a case's services compares the names upper-cased,
+   which stattalon_person cannot serve; it needs
+   - stattalon_upper_fam on stattalon computed by (upper(fam)),
+   or every case matched reads the whole year.
    The server plans the search by the indexes' statistics: in a database filled
    after its indexes were made, count them (SET STATISTICS INDEX for each, or a
    backup and restore), or the server may read the whole year for each person
@@ -45,6 +49,7 @@ create table stattalon (
   constraint pk_stattalon primary key (id_stattalon)
 )@
 create index stattalon_person on stattalon (fam, im, ot, dr)@
+create index stattalon_upper_fam on stattalon computed by (upper(fam))@
 
 /* The registration of a record; a record may have none */
 create table registrat (

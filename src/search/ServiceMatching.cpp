@@ -11,26 +11,6 @@ namespace fssreg {
 
 namespace {
 
-// findPol1: the person's accepted polyclinic records at the case's provider within its period.
-// The database's names are compared upper-cased with the register's as they are.
-constexpr const char* kFindPol1Sql =
-    "select r.lpu_ogrn, s.d_os, s.d_za, s.d_p_usl, s.summ from report r\n"
-    " join stattalon s on r.id_report=s.id_report\n"
-    "where r.lpu_ogrn=:l_ogrn and r.economstate=4 and\n"
-    "      upper(s.fam)=:fam and upper(s.im)=:im and upper(s.ot)=:ot and s.dr=:dr and\n"
-    "      s.d_za>=:d_za and ((s.d_p_usl<=:d_p_usl) or (cast('01.01.1900' as date)>:d_p_usl)) and :flag=1";
-
-// findStac1: the person's paid and twice checked stays at the case's provider begun within its
-// period or after it. The names are compared exactly.
-constexpr const char* kFindStac1Sql =
-    "select r.lpu, r.tip_stac, m.startd, m.finish, m.stac_diag, (m.ocncost-m.onech_cost) trp from reports r\n"
-    " join hosprec s on s.repn=r.repn\n"
-    " join mtl m on m.id_ill=s.id_ill\n"
-    " join lpu l on l.id=r.lpu\n"
-    "where l.ogph=:l_ogrn and r.see1=1 and r.see2=1 and\n"
-    "      m.startd>=:in_stac and ((m.finish<=:out_stac) or (m.startd>:out_stac)) and s.family=:fam and\n"
-    "      s.name=:name and s.father=:fath and s.dr=:dr and r.oplat=1 and m.oplat=r.oplat and :flag=1";
-
 constexpr const char* kFUslProcSql =
     "EXECUTE PROCEDURE FIND_SMOUSL (?vidpom, ?startd, ?finish, ?diag, ?cost, ?medp_id, ?lpu_id, ?ogrn)";
 

@@ -151,6 +151,29 @@ class ServiceMatchingTest : public ::testing::Test {
   std::int64_t nextNId = 501;
 };
 
+// The indexes of db/treatment are those the two look-ups are planned by, case by case: none
+// reads the whole year of a database.
+TEST_F(ServiceMatchingTest, TheTreatmentScriptsHaveTheIndexesOfBothLookUps) {
+  test::TreatmentYear& y = Year(2013);
+  for (int i = 0; i < 200; ++i) {  // a year of many patients
+    test::HospitalStay stay = Stay(D(2013, 1 + i % 12, 1 + i % 28), D(2013, 1 + i % 12, 1 + i % 28), i);
+    stay.family += std::to_string(i);
+    y.hospital.AddStay(stay);
+    test::PolyclinicRecord record = Record(stay.startd, stay.finish, i);
+    record.fam += std::to_string(i);
+    y.polyclinic.AddRecord(record);
+  }
+  WriteIni();
+  ASSERT_TRUE(dm.ConnectYear(2013, ui, TDM::MissingYearSection::Tell));
+  const std::string stacPlan = fb::Query(dm.tr_stac_read, kFindStac1Sql).Plan();
+  const std::string polPlan = fb::Query(dm.tr_pol_read, kFindPol1Sql).Plan();
+  EXPECT_NE(stacPlan.find("HOSPREC_PERSON"), std::string::npos) << stacPlan;
+  EXPECT_NE(polPlan.find("STATTALON_UPPER_FAM"), std::string::npos) << polPlan;
+  EXPECT_EQ(stacPlan.find("NATURAL"), std::string::npos) << stacPlan;
+  EXPECT_EQ(polPlan.find("S NATURAL"), std::string::npos) << polPlan;
+  dm.CloseYear();
+}
+
 TEST_F(ServiceMatchingTest, SearchesEveryYearTheCaseTouchesAndTheNextAfterNovemberOrDecember) {
   for (int year : {2011, 2012, 2013}) {
     test::TreatmentYear& y = Year(year);
