@@ -283,7 +283,7 @@ validation_problems() {
   grep '^Error: ' <<< "$messages" | grep -Ev "$allowed" | head -n 5 | sed "s/^/validation $nth: /" || true
   grep '^Warning: ' <<< "$messages" | sed "s/^/$name $run: /" >> "$work/validation_warnings" || true
   if [ "$named" -gt 0 ] && [ -n "${3:-}" ]; then
-    grep -E "$allowed" <<< "$messages" | sed "s/^/$name $run: /" >> "$work/validation_repaired"
+    grep -E "$allowed" <<< "$messages" | sed "s/^/$name $run: /" >> "$work/validation_repaired" || true
   fi
 }
 # How many kills of $name the file $work/$1 ("COMMAND RUN: MESSAGE" lines) names.
