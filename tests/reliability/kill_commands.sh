@@ -198,18 +198,18 @@ state() { "$1_state"; echo "--- files"; final_files; }
 
 # --- the clean month ----------------------------------------------------------
 "$bin/fssreg-make-demo" --persons 20000 --cases "$cases" --bin "$bin" "$ws" > /dev/null
-snapshot() {  # NAME: the registers (of the program directories made so far) and the outgoing folder as they are now
+snapshot() {  # NAME: the registers (of the program directories made so far) and the outgoing folder
   local dir
   mkdir -p "$work/at/$1"
   for dir in "$tfoms" "$smo" "$answer"; do
-    if [ -e "$dir/fss.fdb" ]; then cp "$dir/fss.fdb" "$work/at/$1/$(basename "$dir").fdb"; fi
+    if [ -e "$dir/fss.fdb" ]; then cp "$dir/fss.fdb" "$work/at/$1/${dir##*/}.fdb"; fi
   done
   cp -r "$out" "$work/at/$1/outgoing"
 }
 restore() {  # NAME
   local dir
   for dir in "$tfoms" "$smo" "$answer"; do
-    if [ -e "$work/at/$1/$(basename "$dir").fdb" ]; then cp "$work/at/$1/$(basename "$dir").fdb" "$dir/fss.fdb"; fi
+    if [ -e "$work/at/$1/${dir##*/}.fdb" ]; then cp "$work/at/$1/${dir##*/}.fdb" "$dir/fss.fdb"; fi
   done
   rm -rf "$out"
   cp -r "$work/at/$1/outgoing" "$out"
@@ -258,7 +258,8 @@ validation_messages() {
 # changed rows but missing from its pointer page. The committed rows are whole (read before any
 # validation they are the starting point; the engine's own undoing of the killed transaction, at the
 # first read of its rows, takes the page away again) and validation enters the page in its pointer
-# page. Seen after kills of load-fss2, 22 to 37 such pages of MEDP in 5 runs of 20.
+# page. Seen after kills of the commands that change many MEDP rows at once (load-fss2, load-answer):
+# 2 to 37 such pages, after a third to two thirds of their kills.
 repaired_error='^Error: Data page [0-9]+ is not in PP \([0-9]+\)\. Slot \([0-9]+\) is not found in table [A-Z0-9_$]+ \([0-9]+\)$'
 # gfix -v -full on the database file $1, the file's validation number $2: its problems, one a line.
 # An error is one when its message does not match $3 (every error when $3 is empty), or when the
@@ -398,11 +399,11 @@ for name in "${commands[@]}"; do
 done
 failed=$((failures > 0))
 # Each kind of validation message (numbers as N) with how often it came.
-kinds() { cut -d: -f2- "$work/$1" | sed -E 's/[0-9]+/N/g' | sort | uniq -c | sort -rn | sed 's/^/    /'; }
+kinds() { cut -d' ' -f3- "$work/$1" | sed -E 's/[0-9]+/N/g' | sort | uniq -c | sort -rn | sed 's/^/    /'; }
 if [ -s "$work/validation_repaired" ]; then
   echo "pages missing from their pointer page that the first validation after a kill entered (kill: pages):"
   cut -d: -f1 "$work/validation_repaired" | uniq -c | awk '{ print "    " $2 " run " $3 ": " $1 }'
-  echo "    for one: $(head -n 1 "$work/validation_repaired" | cut -d: -f2-)"
+  echo "    for one: $(head -n 1 "$work/validation_repaired" | cut -d' ' -f3-)"
 fi
 if [ -s "$work/validation_warnings" ]; then
   echo "the validations' warnings:"
