@@ -189,8 +189,8 @@ load-answer_args() { echo --home "$answer" load-answer "$answer/incoming/opl_277
 load-answer_state() {
   rows "$answer" "select id, n_st, d_st, sum_s, lpu_remove, type_h, sum_l, iif(oms_upload is null, 0, 1)
                   from medp order by id"
-  rows "$answer" "select medp_id, vidpom, startd, finish, diag, cost, lpu_id, selected, cost_tfoms from findeduslug
-                  order by medp_id, startd, finish, vidpom, diag, cost"
+  rows "$answer" "select medp_id, vidpom, startd, finish, diag, cost, lpu_id, selected, cost_tfoms
+                  from findeduslug order by medp_id, startd, finish, vidpom, diag, cost"
 }
 
 # The command's whole state: what it changes in the register and the final files.
