@@ -1,10 +1,12 @@
 // The whole exchange cycle on a small demo workspace, walked with the commands of
 // scripts/demo-cycle: FSS file #1 into the fund's copy, the case search, the upload to FSS and
 // its answer, SMO files #1 and #2 into the insurer's copy, the insurer's services matched and
-// ticked, its answer back into the fund's copy. Each hop is checked in the register it reached.
+// ticked, its answer back into the fund's copy, and the fund's reports on the result. Each hop is
+// checked in the register it reached; the reports against both registers.
 // The walk runs on registers opened by the embedded engine and on a Firebird server.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "fixtures/FirebirdServer.h"
 #include "fixtures/Fss1Workspace.h"
 #include "fixtures/TestPaths.h"
+#include "fixtures/WorkbookReader.h"
 
 namespace fssreg {
 namespace {
@@ -40,6 +43,26 @@ int64_t NumberAfter(const std::string& text, const std::string& label) {
   return std::stoll(text.substr(at + label.size()));
 }
 
+// A money or counter cell of a workbook in hundredths; an empty cell is 0.
+int64_t Hundredths(const test::ReadWorkbook& book, const std::string& cell) {
+  const std::string value = book.At(cell).value;
+  return value.empty() ? 0 : std::llround(std::stod(value) * 100);
+}
+
+// The number of rows from `first` up to the first row whose `until` column is empty.
+int64_t RowCount(const test::ReadWorkbook& book, int first, char until) {
+  int64_t rows = 0;
+  while (!book.At(until + std::to_string(first + rows)).value.empty()) ++rows;
+  return rows;
+}
+
+// The sum of `column` over `rows` rows from `first`.
+int64_t ColumnSum(const test::ReadWorkbook& book, char column, int64_t first, int64_t rows) {
+  int64_t sum = 0;
+  for (int64_t row = first; row < first + rows; ++row) sum += Hundredths(book, column + std::to_string(row));
+  return sum;
+}
+
 class ExchangeCycleTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
@@ -47,7 +70,8 @@ class ExchangeCycleTest : public ::testing::TestWithParam<Engine> {
       if (!test::FirebirdServer::Installed()) GTEST_SKIP() << test::FirebirdServer::kNotInstalled;
       server_ = std::make_unique<test::FirebirdServer>();
     }
-    const CliResult made = test::RunProgram("fssreg-make-demo", {"--persons", "500", workspace_.string()});
+    // The workspace the README walks: the default one.
+    const CliResult made = test::RunProgram("fssreg-make-demo", {workspace_.string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     fundDb_ = (workspace_ / "tfoms" / "fss.fdb").string();
     insurerDb_ = (workspace_ / "smo2778" / "fss.fdb").string();
@@ -188,8 +212,49 @@ TEST_P(ExchangeCycleTest, EveryHopArrives) {
                    "(select sum(f.cost_tfoms) from findeduslug f where f.medp_id = m.id)"),
             0);
   // The insurer's sums came along with the invoices.
-  EXPECT_EQ(AtFund("select cast(sum(sum_s) * 100 as bigint) from medp where n_st is not null"),
-            AtInsurer("select cast(sum(sum_s) * 100 as bigint) from medp"));
+  const int64_t invoiced = AtInsurer("select cast(sum(sum_s) * 100 as bigint) from medp");
+  EXPECT_EQ(AtFund("select cast(sum(sum_s) * 100 as bigint) from medp where n_st is not null"), invoiced);
+
+  // The statistics: every case FSS confirmed for the insurer under its providers (its group comes
+  // first, by code), and the invoiced cases under the invoices' year, at the insurer's cost.
+  const std::string statistics = Out() + "/statistics.xlsx";
+  const CliResult stat = Fund({"report-stat", "--out", statistics});
+  ASSERT_EQ(stat.exitCode, 0) << stat.output;
+  const test::ReadWorkbook statBook = test::ReadWithOpenpyxl(statistics);
+  EXPECT_EQ(ColumnSum(statBook, 'B', 8, RowCount(statBook, 8, 'A')), sentTo2778 * 100);
+  ASSERT_EQ(statBook.At("H4").value, "2013 год");
+  const int64_t yearRows = RowCount(statBook, 8, 'E');
+  EXPECT_EQ(ColumnSum(statBook, 'H', 8, yearRows), answered * 100);
+  EXPECT_EQ(ColumnSum(statBook, 'I', 8, yearRows), invoiced);
+
+  // The insurer's withholdings of September 2013, the month of its invoices: every answered case
+  // at the insurer's cost, by provider, under the total.
+  const std::string withholdings = Out() + "/withholdings.xlsx";
+  const CliResult withheld = Fund({"report-withholdings", "--kind", "lpu", "--year", "2013", "--from", "9",
+                                   "--to", "9", "--smo", "2778", "--out", withholdings});
+  ASSERT_EQ(withheld.exitCode, 0) << withheld.output;
+  const test::ReadWorkbook withheldBook = test::ReadWithOpenpyxl(withholdings);
+  const int64_t providers = RowCount(withheldBook, 7, 'A') - 1;
+  const std::string totalRow = std::to_string(7 + providers);
+  EXPECT_EQ(withheldBook.At("A" + totalRow).value, "ИТОГО");
+  EXPECT_EQ(withheldBook.At("H" + totalRow).value, "=SUM(H7:H" + std::to_string(6 + providers) + ")");
+  EXPECT_EQ(ColumnSum(withheldBook, 'H', 7, providers), invoiced);
+
+  // The record control of 2013: each answered case costs the fund more than the insurer, and
+  // every other case sent to an insurer has no answer yet.
+  const std::string control = Out() + "/check.xlsx";
+  const CliResult checked =
+      Fund({"check-records", "--from", "01.01.2013", "--to", "31.12.2013", "--out", control});
+  ASSERT_EQ(checked.exitCode, 0) << checked.output;
+  const test::ReadWorkbook controlBook = test::ReadWithOpenpyxl(control);
+  ASSERT_EQ(controlBook.At("A5").value, "Разница между суммой в ТФОМС и представленной СМО");
+  const int missingHeading = 6 + static_cast<int>(answered);
+  ASSERT_EQ(controlBook.At("A" + std::to_string(missingHeading)).value, "Отсутствует ответ от СМО");
+  EXPECT_EQ(ColumnSum(controlBook, 'H', 6, answered),
+            AtFund("select cast(sum(cost_tfoms) * 100 as bigint) from findeduslug") - invoiced);
+  const int64_t unanswered = AtFund("select count(*) from medp where smo_upload is not null") - answered;
+  EXPECT_EQ(RowCount(controlBook, missingHeading + 1, 'B'), unanswered);
+  EXPECT_EQ(RowCount(controlBook, 6, 'B'), answered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExchangeCycleTest, ::testing::Values(Engine::Embedded, Engine::Server),
