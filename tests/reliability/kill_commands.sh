@@ -316,9 +316,10 @@ problems() {
   if declare -F "${name}_units_whole" > /dev/null; then
     "${name}_units_whole"
     # Each line (a row of the register, a final file with its checksum) as it was or as the clean
-    # run leaves it, and no more often than there (a person stored twice is a fault).
-    comm -23 <(grep -v '^$' <<< "$now" | sort) \
-      <(grep -hv '^$' "$work/at/$name/before.state" "$work/at/$name/clean.state" | sort) |
+    # run leaves it, and no more often than there (a person stored twice is a fault). The names
+    # come in the register's code page: grep reads them as text (-a), every line of them.
+    comm -23 <(grep -av '^$' <<< "$now" | sort) \
+      <(grep -ahv '^$' "$work/at/$name/before.state" "$work/at/$name/clean.state" | sort) |
       sed 's/^/neither as it was nor as the clean run leaves it: /'
   else
     local before clean
