@@ -53,6 +53,23 @@ class Parser {
   void Advance() { token_ = lexer_.Next(); }
   [[noreturn]] void SyntaxError() const { throw DbfError("Syntax Error in expression \"" + text_ + "\""); }
 
+  // One level of nesting (a parenthesis, a call, a unary operator) for as long as the parser is
+  // inside it. An index's key expression holds at most 256 characters, so it never nests deeper
+  // than 256; deeper text is refused as a syntax error before it can exhaust the stack.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (++parser_.depth_ > kMaxNesting) parser_.SyntaxError();
+    }
+    ~Nesting() { --parser_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+  static constexpr int kMaxNesting = 256;
+
   NodePtr Binary(TokenKind op, NodePtr left, NodePtr right) {
     auto n = MakeNode(Node::Type::Binary);
     n->op = op;
@@ -81,6 +98,7 @@ class Parser {
 
   NodePtr Not() {
     if (token_.kind != TokenKind::Not) return Relation();
+    const Nesting nesting(*this);
     Advance();
     auto n = MakeNode(Node::Type::Unary);
     n->op = TokenKind::Not;
@@ -136,6 +154,7 @@ class Parser {
 
   NodePtr Signed() {
     if (token_.kind != TokenKind::Minus && token_.kind != TokenKind::Plus) return Primary();
+    const Nesting nesting(*this);
     const TokenKind op = token_.kind;
     Advance();
     auto n = MakeNode(Node::Type::Unary);
@@ -170,11 +189,13 @@ class Parser {
         n->literal = XbaseValue::Logical(token_.logical);
         Advance();
         return n;
-      case TokenKind::LeftParen:
+      case TokenKind::LeftParen: {
+        const Nesting nesting(*this);
         Advance();
         n = Or();
         ExpectClosingParen();
         return n;
+      }
       case TokenKind::Identifier:
         return Name();
       default:
@@ -214,6 +235,7 @@ class Parser {
   NodePtr Call(const std::string& name) {
     const XbaseFunction* function = FindXbaseFunction(name);
     if (!function) SyntaxError();
+    const Nesting nesting(*this);
     Advance();  // '('
     auto n = MakeNode(function->name == "IIF" ? Node::Type::Iif : Node::Type::Call);
     n->function = function;
@@ -236,6 +258,7 @@ class Parser {
   std::vector<size_t>& references_;
   XbaseLexer lexer_;
   XbaseToken token_;
+  int depth_ = 0;
 };
 
 XbaseValue Evaluate(const Node& n, const XbaseRecord& record);

@@ -185,6 +185,37 @@ TEST(XbaseExpression, ReportsMalformedExpressions) {
   }
 }
 
+// An index's key expression holds at most 256 characters: every nesting that fits in them
+// compiles, deeper text is a syntax error instead of a stack overflow (found by fuzz_xbase:
+// 2,500 opening parentheses).
+TEST(XbaseExpression, NestingDeeperThanAKeyExpressionHoldsIsASyntaxError) {
+  const auto fields = Fields();
+  const auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string open, close;
+  } kinds[] = {
+      {"parentheses", "(", ")"}, {"signs", "-", ""}, {"negations", ".NOT.", ""}, {"calls", "ABS(", ")"}};
+  for (const auto& kind : kinds) {
+    EXPECT_NO_THROW(XbaseExpression(nested(256, kind.open, kind.close), fields)) << kind.what;
+    for (const int depth : {257, 100000}) {
+      const std::string text = nested(depth, kind.open, kind.close);
+      try {
+        XbaseExpression e(text, fields);
+        ADD_FAILURE() << kind.what << " " << depth << " deep compiled";
+      } catch (const DbfError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Syntax Error in expression", 0), 0u) << kind.what;
+      }
+    }
+  }
+}
+
 TEST(XbaseExpression, ReportsExpressionsThatCannotBeEvaluated) {
   const Case cases[] = {
       {"FAMILY+SUMMA", "Expression cannot be evaluated"},

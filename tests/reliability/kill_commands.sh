@@ -9,10 +9,13 @@
 # clean run leaves. Then each command is started N times (20 unless --runs)
 # from its starting point and killed after a random time of up to 1.1 times its
 # clean run. After every kill:
-#   - the register opens and the engine's validation (gfix -v -full) finds nothing;
-#   - no half-stored unit: the command's state is its starting point or its
-#     clean end (load-fss1: every person with their case, only persons of the
-#     clean run);
+#   - the register opens, and the engine's validation (gfix -v -full) of the
+#     register as the kill left it finds no error but the one it sets right
+#     itself (see repaired_error), after which a second validation finds none;
+#   - no half-stored unit: the command's state, read as the program finds the
+#     register after the kill (no validation between), is its starting point
+#     or its clean end (load-fss1: every person with their case, only persons
+#     of the clean run);
 #   - a file under its final name is the complete file of the clean run, and
 #     nothing is marked unless that file is there;
 #   - unless the killed run had finished, a re-run (answering yes to the
@@ -30,10 +33,8 @@
 # be as it was or as the clean run leaves it) and <name>_rerun (the re-run's
 # arguments, when they are not those of <name>_args); its name goes into
 # `commands` at its place in the month's order.
-# The fund's load of an insurer's answer, for one, goes after
-# load-tfoms-cases: its _prepare has the insurer write the answer pair, its
-# _args load the pair into the fund's register and its _state lists the
-# answered cases' costs.
+# The fund's intake of an insurer's answer (load-answer) comes last and works
+# in a program directory of its own (see its _prepare).
 set -euo pipefail
 
 runs=20
@@ -51,9 +52,11 @@ while [ $# -gt 0 ]; do
 done
 
 # The month's order: each command works on what the ones before it left.
-commands=(load-fss1 search-cases export-smo1 export-fss load-fss2 export-smo2 load-tfoms-persons load-tfoms-cases)
+commands=(load-fss1 search-cases export-smo1 export-fss load-fss2 export-smo2 load-tfoms-persons load-tfoms-cases
+  load-answer)
 
-work=$(mktemp -d)
+# The engine's log names a database by its path with no symbolic link in it.
+work=$(cd "$(mktemp -d)" && pwd -P)
 failed=1
 # A failed run keeps its workspace for a look (the path is printed).
 trap 'if [ "$failed" = 0 ]; then rm -rf "$work"; else echo "workspace kept in $work" >&2; fi' EXIT
@@ -70,6 +73,7 @@ ws="$work/ws"
 tfoms="$ws/tfoms"
 smo="$ws/smo2778"
 out="$ws/outgoing"
+answer="$ws/answer"
 
 cli() { timeout 300 "$bin/fssreg-cli" "$@"; }
 # The rows `sql` selects from the register of program directory $1, without headings; a line
@@ -173,20 +177,40 @@ load-tfoms-cases_state() {
   rows "$smo" "select years, months from tree order by years, months"
 }
 
+# The fund's intake of an insurer's answer: all or nothing. fssreg-make-answer makes its program
+# directory: a fund's register whose 2000 cases went to insurer 2778, the 2013 treatment databases
+# and the insurer's answer pair of 5000 services, every one of which the fund finds again.
+load-answer_prepare() {
+  timeout 600 "$bin/fssreg-make-answer" --cases 2000 --services 5000 "$answer" > /dev/null
+}
+load-answer_db() { echo "$answer"; }
+load-answer_args() { echo --home "$answer" load-answer "$answer/incoming/opl_2778_0113.dbf"; }
+# The answered cases (invoice, costs, answer mark) and the services stored with the fund's cost.
+load-answer_state() {
+  rows "$answer" "select id, n_st, d_st, sum_s, lpu_remove, type_h, sum_l, iif(oms_upload is null, 0, 1)
+                  from medp order by id"
+  rows "$answer" "select medp_id, vidpom, startd, finish, diag, cost, lpu_id, selected, cost_tfoms
+                  from findeduslug order by medp_id, startd, finish, vidpom, diag, cost"
+}
+
 # The command's whole state: what it changes in the register and the final files.
 state() { "$1_state"; echo "--- files"; final_files; }
 
 # --- the clean month ----------------------------------------------------------
 "$bin/fssreg-make-demo" --persons 20000 --cases "$cases" --bin "$bin" "$ws" > /dev/null
-snapshot() {  # NAME: the registers and the outgoing folder as they are now
+snapshot() {  # NAME: the registers (of the program directories made so far) and the outgoing folder
+  local dir
   mkdir -p "$work/at/$1"
-  cp "$tfoms/fss.fdb" "$work/at/$1/tfoms.fdb"
-  cp "$smo/fss.fdb" "$work/at/$1/smo.fdb"
+  for dir in "$tfoms" "$smo" "$answer"; do
+    if [ -e "$dir/fss.fdb" ]; then cp "$dir/fss.fdb" "$work/at/$1/${dir##*/}.fdb"; fi
+  done
   cp -r "$out" "$work/at/$1/outgoing"
 }
 restore() {  # NAME
-  cp "$work/at/$1/tfoms.fdb" "$tfoms/fss.fdb"
-  cp "$work/at/$1/smo.fdb" "$smo/fss.fdb"
+  local dir
+  for dir in "$tfoms" "$smo" "$answer"; do
+    if [ -e "$work/at/$1/${dir##*/}.fdb" ]; then cp "$work/at/$1/${dir##*/}.fdb" "$dir/fss.fdb"; fi
+  done
   rm -rf "$out"
   cp -r "$work/at/$1/outgoing" "$out"
 }
@@ -207,39 +231,95 @@ for name in "${commands[@]}"; do
 done
 
 # --- the kills ----------------------------------------------------------------
-# What gfix -v -full reports on the database file $1 ("gfix failed" when it could not run).
-validate() { timeout 300 gfix -v -full -user SYSDBA "$1" 2>&1 || echo "gfix failed"; }
+# The engine's log, read through the engine's own service (wherever the installation keeps the
+# file); nothing when it cannot be read.
+engine_log() {
+  local text
+  for _ in 1 2 3; do
+    if text=$(timeout 60 fbsvcmgr service_mgr -user SYSDBA action_get_fb_log 2> /dev/null); then
+      printf '%s\n' "$text"
+      return
+    fi
+  done
+}
+# The messages the engine logged about the database file $1 in its validation number $2 of that
+# file (the log names the database before each message), from "Validation started" to
+# "Validation finished: E errors, W warnings, F fixed".
+validation_messages() {
+  engine_log | awk -v db="$1" -v nth="$2" '
+    /^[^\t]/ { ours = 0 }
+    $0 == "\tDatabase: " db { ours = 1; next }
+    ours && $0 == "\tValidation started" { ++seen }
+    ours && seen == nth && /^\t./ { sub(/^\t/, ""); print }'
+}
+# The one error a kill may leave that the engine's validation sets right itself. A transaction that
+# changes rows keeps their earlier versions on data pages it adds to the table; the pointer page that
+# lists the table's pages is written after them. Killed in between, the new page is reached from the
+# changed rows but missing from its pointer page. The committed rows are whole (read before any
+# validation they are the starting point; the engine's own undoing of the killed transaction, at the
+# first read of its rows, takes the page away again) and validation enters the page in its pointer
+# page. Seen after kills of the commands that change many MEDP rows at once (load-fss2, load-answer):
+# 2 to 37 such pages, after a third to two thirds of their kills.
+repaired_error='^Error: Data page [0-9]+ is not in PP \([0-9]+\)\. Slot \([0-9]+\) is not found in table [A-Z0-9_$]+ \([0-9]+\)$'
+# gfix -v -full on the database file $1, the file's validation number $2: its problems, one a line.
+# An error is one when its message does not match $3 (every error when $3 is empty), or when the
+# engine counts errors that its messages do not name; warnings (the record versions of the killed
+# transaction, pages it took and never linked, a pointer page's bits that lag behind a data page)
+# are counted in $work/validation_warnings, errors that match $3 in $work/validation_repaired.
+validation_problems() {
+  local db=$1 nth=$2 allowed=${3:-'^$'} said messages finished counted named
+  said=$(timeout 300 gfix -v -full -user SYSDBA "$db" 2>&1) || {
+    echo "gfix failed: $(tr '\n' ' ' <<< "$said")"
+    return
+  }
+  messages=$(validation_messages "$db" "$nth")
+  finished=$(grep -E '^Validation finished: [0-9]+ errors, [0-9]+ warnings' <<< "$messages" || true)
+  if [ -z "$finished" ]; then
+    echo "validation $nth: the engine's log shows no end of it; gfix: $(tr '\n' ' ' <<< "$said")"
+    return
+  fi
+  counted=$(sed -E 's/^Validation finished: ([0-9]+) errors.*/\1/' <<< "$finished")
+  named=$(grep -c '^Error: ' <<< "$messages" || true)
+  [ "$counted" = "$named" ] || echo "validation $nth: $finished, but the engine's messages name $named errors"
+  grep '^Error: ' <<< "$messages" | grep -Ev "$allowed" | head -n 5 | sed "s/^/validation $nth: /" || true
+  grep '^Warning: ' <<< "$messages" | sed "s/^/$name $run: /" >> "$work/validation_warnings" || true
+  if [ "$named" -gt 0 ] && [ -n "${3:-}" ]; then
+    grep -E "$allowed" <<< "$messages" | sed "s/^/$name $run: /" >> "$work/validation_repaired" || true
+  fi
+}
+# How many kills of $name the file $work/$1 ("COMMAND RUN: MESSAGE" lines) names.
+kills_in() { awk -v n="$name" '$1 == n { print $2 }' "$work/$1" 2> /dev/null | sort -u | wc -l; }
 # The problems of the state after a kill, one per line; nothing when there are none.
 problems() {
   local name=$1 db now
   db="$("${name}_db")/fss.fdb"
+  # The register as the kill left it, for the engine's validation: a copy of its own (the program
+  # goes on with the register itself, as a user would, without a validation between).
+  local killed="$work/killed/$name-$run.fdb"
+  mkdir -p "$work/killed"
+  cp "$db" "$killed"
   local opened
   opened=$(rows "$("${name}_db")" "select 'opens' from rdb\$database")
   if grep -q "cannot read the register" <<< "$opened"; then
     echo "the register does not open: $(tr '\n' ' ' <<< "$opened")"
     return
   fi
-  # The engine's validation. Warnings (the record versions of the killed transaction, a page's
-  # free-space bits) are what an engine killed while writing leaves for its garbage collection. The
-  # first validation after a kill may also report pointer-page errors (a pointer page's bits that
-  # lag behind its data pages) and set them right itself: those are counted in the figures, and
-  # only an error that a second validation still finds fails the run.
+  # The engine's validation of what the kill left: no error but the one it sets right itself, and
+  # after such a repair a second validation without any error.
   local validation
-  validation=$(validate "$db")
-  if grep -qiE 'errors[[:space:]]*:|corrupt|failed' <<< "$validation"; then
-    echo "$name $(grep -iE 'errors[[:space:]]*:' <<< "$validation" | tr -s ' \t' ' ' | tr '\n' ';')" \
-      >> "$work/validation_errors"
-    validation=$(validate "$db")
-    grep -iE 'errors[[:space:]]*:|corrupt|failed' <<< "$validation" | sed 's/^/gfix, a second time: /' || true
+  validation=$(validation_problems "$killed" 1 "$repaired_error")
+  if [ -z "$validation" ] && grep -qs "^$name $run: " "$work/validation_repaired"; then
+    validation=$(validation_problems "$killed" 2)
   fi
-  if grep -qiE 'warnings[[:space:]]*:' <<< "$validation"; then echo "$name" >> "$work/validation_warnings"; fi
+  if [ -n "$validation" ]; then echo "$validation"; fi
   now=$(state "$name")
   if declare -F "${name}_units_whole" > /dev/null; then
     "${name}_units_whole"
     # Each line (a row of the register, a final file with its checksum) as it was or as the clean
-    # run leaves it, and no more often than there (a person stored twice is a fault).
-    comm -23 <(grep -v '^$' <<< "$now" | sort) \
-      <(grep -hv '^$' "$work/at/$name/before.state" "$work/at/$name/clean.state" | sort) |
+    # run leaves it, and no more often than there (a person stored twice is a fault). The names
+    # come in the register's code page: grep reads them as text (-a), every line of them.
+    comm -23 <(grep -av '^$' <<< "$now" | sort) \
+      <(grep -ahv '^$' "$work/at/$name/before.state" "$work/at/$name/clean.state" | sort) |
       sed 's/^/neither as it was nor as the clean run leaves it: /'
   else
     local before clean
@@ -307,20 +387,28 @@ for name in "${commands[@]}"; do
       echo "$name run $run: killed after ${delay_ms} ms, $outcome: FAIL"
       sed 's/^/    /' <<< "$found"
       mkdir -p "$work/failed/$name-$run" && cp "$("${name}_db")/fss.fdb" "$work/failed/$name-$run/"
+      mv "$work/killed/$name-$run.fdb" "$work/failed/$name-$run/as-killed.fdb"
     else
       echo "$name run $run: killed after ${delay_ms} ms, $outcome"
+      rm "$work/killed/$name-$run.fdb"
     fi
   done
-  warned=$(grep -cx -- "$name" "$work/validation_warnings" 2> /dev/null || true)
-  corrected=$(grep -c -- "^$name " "$work/validation_errors" 2> /dev/null || true)
   echo "$name: $runs kills (${whole_ms[$name]} ms a clean run): $complete complete, $rolled_back nothing kept," \
-    "$partial in between, $rerun re-runs ending as the clean run; validation: warnings after ${warned:-0} kills," \
-    "errors that it set right itself after ${corrected:-0}"
+    "$partial in between, $rerun re-runs ending as the clean run; validation: warnings after" \
+    "$(kills_in validation_warnings) kills, a data page missing from its pointer page after" \
+    "$(kills_in validation_repaired)"
 done
 failed=$((failures > 0))
-if [ -s "$work/validation_errors" ]; then
-  echo "errors the first validation after a kill found and set right:"
-  sed 's/^/    /' "$work/validation_errors"
+# Each kind of validation message (numbers as N) with how often it came.
+kinds() { cut -d' ' -f3- "$work/$1" | sed -E 's/[0-9]+/N/g' | sort | uniq -c | sort -rn | sed 's/^/    /'; }
+if [ -s "$work/validation_repaired" ]; then
+  echo "pages missing from their pointer page that the first validation after a kill entered (kill: pages):"
+  cut -d: -f1 "$work/validation_repaired" | uniq -c | awk '{ print "    " $2 " run " $3 ": " $1 }'
+  echo "    for one: $(head -n 1 "$work/validation_repaired" | cut -d' ' -f3-)"
+fi
+if [ -s "$work/validation_warnings" ]; then
+  echo "the validations' warnings:"
+  kinds validation_warnings
 fi
 echo "$failures failed runs"
 exit "$failed"
