@@ -14,7 +14,7 @@
 #include "fixtures/TestPaths.h"
 #include "fixtures/WorkbookExpect.h"
 #include "fixtures/WorkbookReader.h"
-#include "fixtures/WorkedRegister.h"
+#include "fixtures/WorkedRegisterSuite.h"
 
 namespace fssreg::reports {
 namespace {
@@ -25,16 +25,8 @@ using test::ExpectCells;
 using test::Merged;
 
 // The worked register is made once for the suite: the reports only read it.
-class WithholdingsTest : public ::testing::Test {
+class WithholdingsTest : public test::WorkedRegisterSuite {
  protected:
-  static void SetUpTestSuite() { worked_ = new test::WorkedRegister; }
-  static void TearDownTestSuite() {
-    delete worked_;
-    worked_ = nullptr;
-  }
-
-  TDM& dm() { return worked_->dm(); }
-
   WithholdingsInput Input(WithholdingsKind kind, const std::string& smo, int year, int from = 1,
                           int to = 12) {
     EXPECT_TRUE(SelectInsurer(dm(), smo)) << smo;
@@ -45,11 +37,9 @@ class WithholdingsTest : public ::testing::Test {
     return *input;
   }
 
-  static test::WorkedRegister* worked_;
   test::ScriptedUi ui_;
   test::TempDir out_;
 };
-test::WorkedRegister* WithholdingsTest::worked_ = nullptr;
 
 TEST_F(WithholdingsTest, AskTakesTheInsurerTheListStandsOnAndTheMonthNames) {
   EXPECT_FALSE(SelectInsurer(dm(), "9999"));

@@ -10,7 +10,7 @@
 #include "fixtures/ScriptedUi.h"
 #include "fixtures/TestPaths.h"
 #include "fixtures/WorkbookReader.h"
-#include "fixtures/WorkedRegister.h"
+#include "fixtures/WorkedRegisterSuite.h"
 #include "reports/PrintoutText.h"
 
 namespace fssreg {
@@ -22,15 +22,8 @@ constexpr const char* kClean = "Некорректных записей в ре�
 constexpr std::time_t kMoment = 1781000000;
 
 // The worked register is made once for the suite: the check only reads it.
-class CheckRecordsTest : public ::testing::Test {
+class CheckRecordsTest : public test::WorkedRegisterSuite {
  protected:
-  static void SetUpTestSuite() { worked_ = new test::WorkedRegister; }
-  static void TearDownTestSuite() {
-    delete worked_;
-    worked_ = nullptr;
-  }
-  TDM& dm() { return worked_->dm(); }
-
   CheckRecordsInput Input(const std::string& from, const std::string& to) {
     ui_.period = {from, to};
     auto input = AskCheckRecords(dm(), ui_);
@@ -41,11 +34,9 @@ class CheckRecordsTest : public ::testing::Test {
     return *input;
   }
 
-  static test::WorkedRegister* worked_;
   test::ScriptedUi ui_;
   test::TempDir out_;
 };
-test::WorkedRegister* CheckRecordsTest::worked_ = nullptr;
 
 TEST_F(CheckRecordsTest, TheDialogsDatesAreTakenHoweverItWasClosed) {
   for (const bool ok : {true, false}) {
